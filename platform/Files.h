@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Result.h"
+
+namespace sv {
+
+// A file's last-write time as the file system keeps it; only compared for equality.
+struct FileTime {
+  std::uint32_t high = 0;
+  std::uint32_t low = 0;
+  friend bool operator==(const FileTime&, const FileTime&) = default;
+};
+
+// Files and paths. Paths use '/' as the separator.
+class Files {
+ public:
+  virtual ~Files() = default;
+
+  // True when a directory entry matches the path: a directory counts as well as a file, and
+  // '*' and '?' in the last component match any entry. An empty path, or one that ends in the
+  // separator, matches nothing.
+  virtual bool EntryExists(std::string_view path) const = 0;
+
+  // The last-write time of the entry the path names (wildcards as EntryExists), or nothing when
+  // no entry matches.
+  virtual std::optional<FileTime> LastWriteTime(std::string_view path) const = 0;
+
+  // The whole content of a regular file.
+  virtual Result<std::string> ReadAll(std::string_view path) const = 0;
+
+  // Replaces the file's content as one step: a temporary file in the same directory is written
+  // and flushed, then renamed over the old one. On failure the old file is untouched.
+  virtual Result<void> WriteReplacing(std::string_view path, std::string_view content) = 0;
+
+  // The directory of the running executable, without a trailing separator.
+  virtual std::string ExecutableDirectory() const = 0;
+};
+
+}  // namespace sv

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Result.h"
+
+namespace sv {
+
+struct HidAttributes {
+  std::uint16_t vendorId = 0;
+  std::uint16_t productId = 0;
+  std::uint16_t releaseNumber = 0;
+};
+
+enum class HidReadOutcome { Report, TimedOut, Failed };
+
+// One opened HID interface.
+class HidDevice {
+ public:
+  virtual ~HidDevice() = default;
+
+  // Bytes per input report, the report identifier byte included (0 when unknown).
+  virtual std::size_t InputReportLength() const = 0;
+
+  virtual std::optional<HidAttributes> Attributes() const = 0;
+
+  // Waits at most `timeout` for one input report and copies it into `report` (byte 0 the report
+  // identifier, 0 for devices without numbered reports). Bytes beyond what arrived are left as
+  // they are.
+  virtual HidReadOutcome Read(std::span<std::uint8_t> report, std::chrono::milliseconds timeout) = 0;
+};
+
+// The present HID interfaces.
+class HidBus {
+ public:
+  virtual ~HidBus() = default;
+
+  // Paths of the present interfaces, in the bus's member order.
+  virtual std::vector<std::string> InterfacePaths() = 0;
+
+  // Opens the interface briefly to read its attributes; nothing when it cannot be opened or read.
+  virtual std::optional<HidAttributes> ProbeAttributes(const std::string& path) = 0;
+
+  virtual Result<std::unique_ptr<HidDevice>> Open(const std::string& path) = 0;
+};
+
+}  // namespace sv

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+#include "Result.h"
+
+namespace sv {
+
+enum class ShutDownKind { ShutDown, PowerOff };
+
+// Shutting the computer down, and the system's suspend and resume.
+class Power {
+ public:
+  virtual ~Power() = default;
+
+  // Whether this process may ask for the shut-down.
+  virtual bool EnableShutdownPrivilege() = 0;
+
+  // Asks the system to shut down; the answer says whether the request was accepted.
+  virtual Result<void> RequestShutDown(ShutDownKind kind) = 0;
+
+  // `handler(true)` runs before the system suspends, `handler(false)` after it resumes.
+  virtual void WatchSleep(std::function<void(bool suspending)> handler) = 0;
+};
+
+}  // namespace sv

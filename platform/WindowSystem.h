@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sv {
+
+// A top-level window; 0 is no window.
+using WindowId = std::uint64_t;
+
+struct WindowFacts {
+  bool hasParent = false;  // transient for another window
+  bool visible = false;    // mapped, or minimised by the window manager
+  bool enabled = true;
+  std::string title;
+  std::string className;  // the class part of WM_CLASS
+};
+
+// The desktop's top-level windows.
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+
+  // Top-level client windows, top of the stacking order first.
+  virtual std::vector<WindowId> TopLevelWindows() = 0;
+
+  // Nothing when the window no longer exists.
+  virtual std::optional<WindowFacts> Describe(WindowId window) = 0;
+
+  // The first top-level window whose title is exactly `title`, or 0.
+  virtual WindowId FindByTitle(std::string_view title) = 0;
+
+  // Whether the window is minimised; nothing when its placement cannot be read.
+  virtual std::optional<bool> IsMinimised(WindowId window) = 0;
+
+  // Shows a minimised window again in its normal placement.
+  virtual void Restore(WindowId window) = 0;
+
+  // Makes the window the active one and raises it.
+  virtual void Activate(WindowId window) = 0;
+};
+
+}  // namespace sv

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Files.h"
+
+namespace sv {
+
+// The real file system.
+class LinuxFiles final : public Files {
+ public:
+  bool EntryExists(std::string_view path) const override;
+  std::optional<FileTime> LastWriteTime(std::string_view path) const override;
+  Result<std::string> ReadAll(std::string_view path) const override;
+  Result<void> WriteReplacing(std::string_view path, std::string_view content) override;
+  std::string ExecutableDirectory() const override;
+};
+
+}  // namespace sv
