@@ -19,6 +19,9 @@ SimFiles::SimFiles(std::string executableDirectory)
 }
 
 void SimFiles::PutFile(const std::string& path, std::string content) {
+  for (auto directory = Parent(path); !directory.empty(); directory = Parent(directory)) {
+    entries_.try_emplace(std::string(directory), Entry{true, {}, FileTime{}});
+  }
   entries_[path] = Entry{false, std::move(content), NextTime()};
 }
 

@@ -13,6 +13,7 @@ class SimFiles final : public Files {
  public:
   explicit SimFiles(std::string executableDirectory = "/opt/sonavista");
 
+  // Creates missing parent directories too.
   void PutFile(const std::string& path, std::string content);
   void PutDirectory(const std::string& path);
   void Remove(const std::string& path);

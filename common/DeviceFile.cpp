@@ -1,0 +1,89 @@
+#include "DeviceFile.h"
+
+#include "NumberText.h"
+#include "TextLines.h"
+
+namespace sv {
+
+namespace {
+
+constexpr std::string_view kMouseKey = "MOUSE_MOVEMENT = ";
+constexpr std::string_view kNameKey = "App_Name = ";
+constexpr std::string_view kEnd = "- END -";
+
+}  // namespace
+
+std::optional<DeviceSetup> ParseDeviceFile(std::string_view text, DeviceFileRules rules) {
+  LineReader reader(text);
+  auto header = reader.Next();
+  if (!header || *header != kDeviceFileHeader) return std::nullopt;
+  reader.Next();
+  auto speedLine = reader.Next();
+  if (!speedLine) return std::nullopt;
+  auto speedText = TextAfter(*speedLine, kMouseKey);
+  if (!speedText) return std::nullopt;
+  // A speed beyond 32 bits cannot be meant; such a file is refused like a damaged one.
+  auto speed = ReadNumberAs<std::int32_t>(Trim(*speedText));
+  if (!speed) return std::nullopt;
+
+  DeviceSetup setup;
+  setup.mouseSpeed = *speed;
+  if (setup.mouseSpeed == 0 || (rules.negativeSpeedIsDefault && setup.mouseSpeed < 0)) {
+    setup.mouseSpeed = 5;
+  }
+  reader.Next();
+  while (setup.programs.size() < rules.maxPairs) {
+    auto line = reader.Next();
+    if (!line) break;
+    std::string_view trimmed = Trim(*line);
+    if (trimmed == kEnd) break;
+    auto name = TextAfter(trimmed, kNameKey);
+    if (!name) continue;
+    // A name on the last line has no path line; its path reads as empty text.
+    auto path = reader.Next();
+    setup.programs.push_back({std::string(Trim(*name)), std::string(Trim(path.value_or("")))});
+  }
+  return setup;
+}
+
+int LoadDeviceFile(const Files& files, const ConfigPaths& paths, ProgramTable& table,
+                   std::int32_t& mouseSpeed) {
+  if (!files.EntryExists(paths.deviceFile)) return -1;
+  auto text = files.ReadAll(paths.deviceFile);
+  if (!text) return -1;
+  auto setup = ParseDeviceFile(*text, {.maxPairs = table.size()});
+  if (!setup) return -1;
+  mouseSpeed = setup->mouseSpeed;
+  for (std::size_t i = 0; i < setup->programs.size(); ++i) {
+    table[i].name = setup->programs[i].name;
+    table[i].path = setup->programs[i].path;
+  }
+  return static_cast<int>(setup->programs.size());
+}
+
+std::string FormatDeviceFile(std::int32_t mouseSpeed,
+                             const std::array<ProgramAssignment, 3>& programs) {
+  std::string text;
+  auto line = [&text](std::string_view content) {
+    text.append(content);
+    text.append("\r\n");
+  };
+  line(kDeviceFileHeader);
+  line("");
+  line("CTRL " + std::string(kMouseKey) + std::to_string(mouseSpeed));
+  line("");
+  for (const auto& program : programs) {
+    line(std::string(kNameKey) + program.name);
+    line(program.path);
+  }
+  line("");
+  line(kEnd);
+  return text;
+}
+
+Result<void> WriteDeviceFile(Files& files, const ConfigPaths& paths, std::int32_t mouseSpeed,
+                             const std::array<ProgramAssignment, 3>& programs) {
+  return files.WriteReplacing(paths.deviceFile, FormatDeviceFile(mouseSpeed, programs));
+}
+
+}  // namespace sv

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ConfigPaths.h"
+#include "Files.h"
+#include "ProgramTable.h"
+#include "Result.h"
+
+namespace sv {
+
+inline constexpr std::string_view kDeviceFileHeader = "Multi-Media Control Device Setup File";
+
+struct ProgramAssignment {
+  std::string name;
+  std::string path;
+};
+
+// What device.txt holds.
+struct DeviceSetup {
+  std::int32_t mouseSpeed = 5;
+  std::vector<ProgramAssignment> programs;  // in application key order
+};
+
+// How a reader treats the file: the agent keeps a negative mouse speed, the setup tool
+// replaces any speed of 0 or less by 5 and reads at most three pairs.
+struct DeviceFileRules {
+  std::size_t maxPairs = 3;
+  bool negativeSpeedIsDefault = false;
+};
+
+// Reads the device setup; nothing when the text is not a device file (first line not exactly the
+// header, or no mouse speed on line 3). A speed of 0 reads as 5.
+std::optional<DeviceSetup> ParseDeviceFile(std::string_view text, DeviceFileRules rules);
+
+// The agent's reader: fills the mouse speed and the names and paths of the entries read, and
+// returns how many pairs it read, or -1 when the file is missing or not a device file, in which
+// case nothing changes.
+int LoadDeviceFile(const Files& files, const ConfigPaths& paths, ProgramTable& table,
+                   std::int32_t& mouseSpeed);
+
+// The file as the setup tool writes it: header, mouse speed and three program pairs.
+std::string FormatDeviceFile(std::int32_t mouseSpeed,
+                             const std::array<ProgramAssignment, 3>& programs);
+
+Result<void> WriteDeviceFile(Files& files, const ConfigPaths& paths, std::int32_t mouseSpeed,
+                             const std::array<ProgramAssignment, 3>& programs);
+
+}  // namespace sv

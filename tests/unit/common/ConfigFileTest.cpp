@@ -1,0 +1,114 @@
+#include "ConfigFile.h"
+
+#include <gtest/gtest.h>
+
+#include "SimFiles.h"
+
+namespace sv {
+namespace {
+
+std::string ConfigText(const std::array<std::string, 7>& lines, std::string check) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text + check + "\r\n";
+}
+
+std::string CheckOf(const std::array<std::int64_t, 7>& values) {
+  return std::to_string(*CheckValue(values));
+}
+
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  Result<ConfigValues> Read(const std::string& text) {
+    files.PutFile(paths.configIni, text);
+    return ReadConfigFile(files, paths);
+  }
+
+  SimFiles files;
+  ConfigPaths paths = ConfigPaths::In("/opt/sonavista/config");
+  std::array<std::string, 7> good = {"3", "5", "2", "3", "50", "200", "10"};
+  std::array<std::int64_t, 7> goodValues = {3, 5, 2, 3, 50, 200, 10};
+};
+
+TEST_F(ConfigFileTest, AcceptsTheMatchingCheckValueAndReadsEveryLine) {
+  auto values = Read(ConfigText(good, CheckOf(goodValues)));
+  ASSERT_TRUE(values) << values.error().message;
+  EXPECT_EQ(values->programCount, 3);
+  EXPECT_EQ(values->buttonCount, 5);
+  EXPECT_EQ(values->volumeRepeatDelay, 2);
+  EXPECT_EQ(values->buttonRepeatDelay, 3);
+  EXPECT_EQ(values->tickIntervalMs, 50);
+  EXPECT_EQ(values->readTimeoutMs, 200);
+  EXPECT_EQ(values->aaAllowance, 10);
+}
+
+TEST_F(ConfigFileTest, RefusesAnyLineChangedWithoutANewCheckValue) {
+  const std::string check = CheckOf(goodValues);
+  for (std::size_t line = 0; line < good.size(); ++line) {
+    auto changed = good;
+    changed[line] = "4";
+    if (changed[line] == good[line]) changed[line] = "6";
+    EXPECT_FALSE(Read(ConfigText(changed, check))) << "line " << line + 1;
+  }
+}
+
+TEST_F(ConfigFileTest, ReadsNumbersByTheNumberRule) {
+  // 2.5 rounds to 2 and "50 ms" reads as 50: the check is computed over what is read.
+  auto lines = good;
+  lines[2] = "2.5";
+  lines[4] = "50 ms";
+  auto values = Read(ConfigText(lines, CheckOf(goodValues)));
+  ASSERT_TRUE(values) << values.error().message;
+  EXPECT_EQ(values->volumeRepeatDelay, 2);
+  EXPECT_EQ(values->tickIntervalMs, 50);
+}
+
+TEST_F(ConfigFileTest, RefusesValuesTheProgramCannotHold) {
+  struct Case {
+    std::size_t line;
+    const char* text;
+    std::int64_t value;
+  };
+  const Case cases[] = {
+      {0, "0", 0},      {1, "0", 0},     {1, "12", 12}, {0, "256", 256},
+      {6, "-1", -1},    {1, "11.6", 12},
+  };
+  for (const auto& c : cases) {
+    auto lines = good;
+    auto values = goodValues;
+    lines[c.line] = c.text;
+    values[c.line] = c.value;
+    auto check = CheckValue(values);
+    EXPECT_FALSE(Read(ConfigText(lines, check ? std::to_string(*check) : "0")))
+        << "line " << c.line + 1 << " = " << c.text;
+  }
+}
+
+TEST_F(ConfigFileTest, AcceptsElevenButtons) {
+  auto lines = good;
+  lines[1] = "11";
+  auto values = goodValues;
+  values[1] = 11;
+  EXPECT_TRUE(Read(ConfigText(lines, CheckOf(values))));
+}
+
+TEST_F(ConfigFileTest, RefusesATermThatOverflows) {
+  auto lines = good;
+  lines[4] = "2147483647";  // fits a 32-bit value, but not once its addend is added
+  EXPECT_FALSE(Read(ConfigText(lines, "0")));
+  EXPECT_FALSE(CheckValue({3, 5, 2, 3, 2147483647, 200, 10}));
+}
+
+TEST_F(ConfigFileTest, RefusesAShortOrMissingFile) {
+  EXPECT_FALSE(ReadConfigFile(files, paths));
+  std::string sevenLines;
+  for (const auto& line : good) sevenLines += line + "\r\n";
+  EXPECT_FALSE(Read(sevenLines));
+}
+
+TEST_F(ConfigFileTest, IgnoresLinesAfterTheEighth) {
+  EXPECT_TRUE(Read(ConfigText(good, CheckOf(goodValues)) + "junk\r\nmore\r\n"));
+}
+
+}  // namespace
+}  // namespace sv

@@ -1,0 +1,139 @@
+#include "DeviceFile.h"
+
+#include <gtest/gtest.h>
+
+#include "SimFiles.h"
+
+namespace sv {
+namespace {
+
+class DeviceFileTest : public ::testing::Test {
+ protected:
+  DeviceFileTest() { files.PutDirectory(paths.directory); }
+
+  int Load(const std::string& text) {
+    files.PutFile(paths.deviceFile, text);
+    return LoadDeviceFile(files, paths, table, mouseSpeed);
+  }
+
+  SimFiles files;
+  ConfigPaths paths = ConfigPaths::In("/opt/sonavista/config");
+  ProgramTable table = MakeProgramTable(3, 5);
+  std::int32_t mouseSpeed = 5;
+  std::array<ProgramAssignment, 3> programs = {{
+      {"VLC media player", "/usr/bin/vlc"},
+      {"mpv", "/usr/bin/mpv"},
+      {"None", "Not Set"},
+  }};
+};
+
+TEST_F(DeviceFileTest, ReadsTheFileTheSetupToolWrites) {
+  ASSERT_EQ(Load(FormatDeviceFile(7, programs)), 3);
+  EXPECT_EQ(mouseSpeed, 7);
+  EXPECT_EQ(table[0].name, "VLC media player");
+  EXPECT_EQ(table[0].path, "/usr/bin/vlc");
+  EXPECT_EQ(table[1].name, "mpv");
+  EXPECT_EQ(table[2].name, "None");
+  EXPECT_EQ(table[2].path, "Not Set");
+}
+
+TEST_F(DeviceFileTest, WritesTheTwelveLineLayoutWithCrLf) {
+  EXPECT_EQ(FormatDeviceFile(7, programs),
+            "Multi-Media Control Device Setup File\r\n\r\nCTRL MOUSE_MOVEMENT = 7\r\n\r\n"
+            "App_Name = VLC media player\r\n/usr/bin/vlc\r\nApp_Name = mpv\r\n/usr/bin/mpv\r\n"
+            "App_Name = None\r\nNot Set\r\n\r\n- END -\r\n");
+}
+
+TEST_F(DeviceFileTest, KeepsPathLetterCaseWhenWriting) {
+  programs[0].path = "/home/Ann/bin/MyPlayer";
+  ASSERT_TRUE(WriteDeviceFile(files, paths, 5, programs));
+  ASSERT_EQ(LoadDeviceFile(files, paths, table, mouseSpeed), 3);
+  EXPECT_EQ(table[0].path, "/home/Ann/bin/MyPlayer");
+}
+
+TEST_F(DeviceFileTest, ReadsTheMouseSpeedByRule) {
+  struct Case {
+    const char* line;
+    std::int32_t agentSpeed;
+    std::int32_t setupSpeed;
+  };
+  const Case cases[] = {
+      {"CTRL MOUSE_MOVEMENT = 0", 5, 5},   {"CTRL MOUSE_MOVEMENT = -3", -3, 5},
+      {"MOUSE_MOVEMENT = -3", -3, 5},      {"CTRL MOUSE_MOVEMENT =   9  ", 9, 9},
+      {"CTRL MOUSE_MOVEMENT = 2.5", 2, 2}, {"CTRL MOUSE_MOVEMENT = fast", 5, 5},
+  };
+  for (const auto& c : cases) {
+    std::string text = std::string(kDeviceFileHeader) + "\r\n\r\n" + c.line + "\r\n\r\n- END -\r\n";
+    auto agent = ParseDeviceFile(text, {.maxPairs = 3});
+    auto setup = ParseDeviceFile(text, {.maxPairs = 3, .negativeSpeedIsDefault = true});
+    ASSERT_TRUE(agent && setup) << c.line;
+    EXPECT_EQ(agent->mouseSpeed, c.agentSpeed) << c.line;
+    EXPECT_EQ(setup->mouseSpeed, c.setupSpeed) << c.line;
+  }
+}
+
+TEST_F(DeviceFileTest, RefusesAFileThatIsNotADeviceFileAndChangesNothing) {
+  const std::string good = FormatDeviceFile(7, programs);
+  const std::string refused[] = {
+      good.substr(0, good.find("\r\n")) + " " + good.substr(good.find("\r\n")),  // trailing blank
+      "multi-media control device setup file" + good.substr(good.find("\r\n")),
+      std::string(kDeviceFileHeader) + "\r\n\r\nCTRL SPEED = 7\r\n\r\n- END -\r\n",
+      std::string(kDeviceFileHeader) + "\r\n",
+      std::string(kDeviceFileHeader) + "\r\n\r\nMOUSE_MOVEMENT = 99999999999\r\n",
+      "",
+  };
+  for (const auto& text : refused) {
+    EXPECT_EQ(Load(text), -1) << text;
+    EXPECT_EQ(mouseSpeed, 5);
+    EXPECT_EQ(table[0].name, "None");
+  }
+  files.Remove(paths.deviceFile);
+  EXPECT_EQ(LoadDeviceFile(files, paths, table, mouseSpeed), -1);
+}
+
+TEST_F(DeviceFileTest, FindsPairsAnywhereUntilTheEndLineAndTrimsThem) {
+  std::string text = std::string(kDeviceFileHeader) +
+                     "\r\n\r\nCTRL MOUSE_MOVEMENT = 5\r\n\r\n"
+                     "a stray line\r\n"
+                     "  App_Name = VLC media player  \r\n  /usr/bin/vlc \r\n"
+                     "- END -\r\n"
+                     "App_Name = mpv\r\n/usr/bin/mpv\r\n";
+  EXPECT_EQ(Load(text), 1);
+  EXPECT_EQ(table[0].name, "VLC media player");
+  EXPECT_EQ(table[0].path, "/usr/bin/vlc");
+  EXPECT_EQ(table[1].name, "None");
+}
+
+TEST_F(DeviceFileTest, ReadsNoMorePairsThanTheProgramCount) {
+  table = MakeProgramTable(2, 5);
+  EXPECT_EQ(Load(FormatDeviceFile(7, programs)), 2);
+}
+
+TEST_F(DeviceFileTest, FewerPairsLeaveTheOtherEntriesAsTheyWere) {
+  table[1].name = "Kept";
+  std::string text = std::string(kDeviceFileHeader) +
+                     "\r\n\r\nCTRL MOUSE_MOVEMENT = 5\r\n\r\nApp_Name = mpv\r\n/usr/bin/mpv\r\n";
+  EXPECT_EQ(Load(text), 1);
+  EXPECT_EQ(table[0].name, "mpv");
+  EXPECT_EQ(table[1].name, "Kept");
+}
+
+TEST_F(DeviceFileTest, ANameOnTheLastLineGetsAnEmptyPath) {
+  std::string text = std::string(kDeviceFileHeader) +
+                     "\r\n\r\nCTRL MOUSE_MOVEMENT = 5\r\n\r\nApp_Name = mpv";
+  EXPECT_EQ(Load(text), 1);
+  EXPECT_EQ(table[0].name, "mpv");
+  EXPECT_EQ(table[0].path, "");
+}
+
+TEST_F(DeviceFileTest, AFailedWriteKeepsTheOldFile) {
+  ASSERT_TRUE(WriteDeviceFile(files, paths, 7, programs));
+  files.FailNextWrite("No space left on device");
+  auto result = WriteDeviceFile(files, paths, 9, programs);
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().message.find("No space left"), std::string::npos);
+  EXPECT_EQ(files.Content(paths.deviceFile), FormatDeviceFile(7, programs));
+}
+
+}  // namespace
+}  // namespace sv

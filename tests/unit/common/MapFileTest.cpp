@@ -1,0 +1,120 @@
+#include "MapFile.h"
+
+#include <gtest/gtest.h>
+
+#include "SimFiles.h"
+
+namespace sv {
+namespace {
+
+std::string Section(const std::string& id, const std::string& name, const std::string& appClass,
+                    const std::string& code = "00001150") {
+  return id + "App_Name = " + name + "\r\nApp_Class = " + appClass + "\r\nApp_File = " + name +
+         "\r\nPlay_ACTION = 00000020\r\nStop_ACTION = " + code +
+         "\r\nNext_ACTION = 0000004e\r\nBack_ACTION = 00000025\r\nFwd_ACTION = 00000027\r\n\r\n";
+}
+
+std::string MapText(const std::string& sections) {
+  return "Multi-Media Control Map File\r\ncomment\r\n" + sections + "- END -\r\n";
+}
+
+class MapFileTest : public ::testing::Test {
+ protected:
+  int Load(const std::string& text) {
+    files.PutFile(paths.mapFile, text);
+    return LoadMapFile(files, paths, table, 5, warn);
+  }
+
+  SimFiles files;
+  ConfigPaths paths = ConfigPaths::In("/opt/sonavista/config");
+  ProgramTable table = MakeProgramTable(3, 5);
+  std::vector<std::string> warnings;
+  ShowWarningFn warn = [this](std::string_view text) { warnings.emplace_back(text); };
+};
+
+TEST_F(MapFileTest, FindsTheSectionByNameAndKeepsItsId) {
+  table[0].name = "Player B";
+  EXPECT_EQ(Load(MapText(Section("000", "Player A", "a") + Section("001", "Player B", "b"))), 3);
+  EXPECT_EQ(table[0].map.programId, 1);
+  EXPECT_EQ(table[0].map.appName, "Player B");
+  EXPECT_EQ(table[0].map.appClass, "b");
+  EXPECT_EQ(table[0].map.appFile, "Player B");
+  EXPECT_EQ(table[0].map.actionCodes[0], "00000020");
+  EXPECT_EQ(table[0].map.actionCodes[4], "00000027");
+  EXPECT_EQ(table[0].map.actionCodes[5], "");
+  // "None" finds no section: the defaults.
+  EXPECT_EQ(table[1].map.programId, -1);
+  EXPECT_EQ(table[1].map.appClass, "NOT_DEFINED");
+  EXPECT_EQ(table[1].map.actionCodes[4], "NOT_DEFINED");
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(MapFileTest, TheLaterOfTwoSectionsWithOneNameWins) {
+  table[0].name = "Player A";
+  Load(MapText(Section("000", "Player A", "first") + Section("001", "Player A", "second", "0000114d")));
+  EXPECT_EQ(table[0].map.programId, 1);
+  EXPECT_EQ(table[0].map.appClass, "second");
+  EXPECT_EQ(table[0].map.actionCodes[1], "0000114d");
+}
+
+TEST_F(MapFileTest, NamesMatchCaseSensitivelyAfterTrimming) {
+  table[0].name = "  Player A ";
+  table[1].name = "player a";
+  Load(MapText(Section("000", "Player A  ", "a")));
+  EXPECT_EQ(table[0].map.programId, 0);
+  EXPECT_EQ(table[1].map.programId, -1);
+}
+
+TEST_F(MapFileTest, ABrokenSectionKeepsThatProgramsEntryAndLoadsTheOthers) {
+  table[0].name = "Player A";
+  table[1].name = "Broken";
+  table[1].map.appClass = "kept";
+  std::string broken = "001App_Name = Broken\r\nApp_Class = b\r\nPlay_ACTION = 00000020\r\n\r\n";
+  EXPECT_EQ(Load(MapText(Section("000", "Player A", "a") + broken)), 2);
+  EXPECT_EQ(table[0].map.appClass, "a");
+  EXPECT_EQ(table[1].map.appClass, "kept");
+}
+
+TEST_F(MapFileTest, AFileEndingInsideAWantedSectionIsAFailedRead) {
+  table[0].name = "Player A";
+  table[0].map.appClass = "kept";
+  for (std::string cut : {"000App_Name = Player A\r\n",
+                          "000App_Name = Player A\r\nApp_Class = a\r\nApp_File = a\r\n",
+                          "000App_Name = Player A\r\nApp_Class = a\r\nApp_File = a\r\n"
+                          "Play_ACTION = 00000020\r\n"}) {
+    Load("Multi-Media Control Map File\r\n\r\n" + cut);
+    EXPECT_EQ(table[0].map.appClass, "kept") << cut;
+  }
+}
+
+TEST_F(MapFileTest, AnUnreadLineSixIsSkippedAndLinesAfterTheEndAreNeverRead) {
+  table[0].name = "Player A";
+  table[1].name = "Late";
+  std::string six = Section("000", "Player A", "a");
+  six.insert(six.rfind("\r\n\r\n") + 2, "Extra_ACTION = 00000041\r\n");
+  Load(MapText(six) + Section("001", "Late", "late"));
+  EXPECT_EQ(table[0].map.appClass, "a");
+  EXPECT_EQ(table[1].map.programId, -1);
+}
+
+TEST_F(MapFileTest, AcceptsBlanksAroundTheHeader) {
+  table[0].name = "Player A";
+  Load("  Multi-Media Control Map File \r\n\r\n" + Section("000", "Player A", "a") + "- END -\r\n");
+  EXPECT_EQ(table[0].map.programId, 0);
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(MapFileTest, AWrongHeaderWarnsOncePerProgramAndChangesNothing) {
+  table[0].name = "Player A";
+  EXPECT_EQ(Load("Map File\r\n\r\n" + Section("000", "Player A", "a") + "- END -\r\n"), 0);
+  EXPECT_EQ(warnings, std::vector<std::string>(3, "Control Map file Not Found"));
+  EXPECT_EQ(table[0].map.programId, -1);
+}
+
+TEST_F(MapFileTest, AMissingFileIsMinusOne) {
+  EXPECT_EQ(LoadMapFile(files, paths, table, 5, warn), -1);
+  EXPECT_FALSE(LoadMapEntry(files, paths, "None", 5, warn));
+}
+
+}  // namespace
+}  // namespace sv
