@@ -17,6 +17,12 @@ Sim& Own(std::unique_ptr<Interface>& slot) {
 SimPlatform::SimPlatform()
     : files(Own<SimFiles>(platform.files)),
       version(Own<SimVersionInfo>(platform.version)),
-      keyboard(Own<SimKeyboard>(platform.keyboard)) {}
+      keyboard(Own<SimKeyboard>(platform.keyboard)),
+      input(Own<SimInput>(platform.input)),
+      windows(Own<SimWindows>(platform.windows)),
+      mixer(Own<SimMixer>(platform.mixer)),
+      processes(Own<SimProcesses>(platform.processes)) {
+  processes.onStart = [&sim = windows](const std::string& path) { sim.ProgramStarted(path); };
+}
 
 }  // namespace sv

@@ -2,8 +2,12 @@
 
 #include "Platform.h"
 #include "SimFiles.h"
+#include "SimInput.h"
 #include "SimKeyboard.h"
+#include "SimMixer.h"
+#include "SimProcesses.h"
 #include "SimVersionInfo.h"
+#include "SimWindows.h"
 
 namespace sv {
 
@@ -16,6 +20,10 @@ class SimPlatform {
   SimFiles& files;
   SimVersionInfo& version;
   SimKeyboard& keyboard;
+  SimInput& input;
+  SimWindows& windows;  // opens the windows registered for a program when it starts
+  SimMixer& mixer;
+  SimProcesses& processes;
 };
 
 }  // namespace sv

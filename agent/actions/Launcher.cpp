@@ -1,0 +1,73 @@
+#include "Launcher.h"
+
+#include "TextLines.h"
+
+namespace sv {
+
+namespace {
+
+// The class name as a 255-character buffer receives it.
+constexpr std::size_t kClassNameCapacity = 254;
+
+Result<void> StartWithLinkClosed(Processes& processes, AgentControls& controls,
+                                 const std::string& path) {
+  controls.StopTimer();
+  controls.DisconnectReceiver();
+  Result<void> started = processes.Start(path);
+  controls.ConnectReceiver();
+  controls.StartTimer();
+  return started;
+}
+
+}  // namespace
+
+WindowId FindProgramWindow(WindowSystem& windows, std::string_view className) {
+  const std::string_view wanted = CutAtNul(className);
+  for (WindowId window : windows.TopLevelWindows()) {
+    const auto facts = windows.Describe(window);
+    if (!facts || facts->hasParent || !facts->visible || !facts->enabled || facts->title.empty()) {
+      continue;
+    }
+    const std::string_view found = CutAtNul(facts->className).substr(0, kClassNameCapacity);
+    if (found == wanted) return window;
+  }
+  return 0;
+}
+
+void ActivateWindow(WindowSystem& windows, WindowId window) {
+  if (window == 0) return;
+  if (windows.IsMinimised(window).value_or(false)) windows.Restore(window);
+  windows.Activate(window);
+}
+
+LaunchOutcome BringForwardOrStart(WindowSystem& windows, Processes& processes,
+                                  AgentControls& controls, const std::string& programPath,
+                                  std::string_view appClass) {
+  if (WindowId window = FindProgramWindow(windows, appClass); window != 0) {
+    ActivateWindow(windows, window);
+    controls.ConnectReceiver();
+    controls.StartTimer();
+    return {window, {}};
+  }
+  controls.StopTimer();
+  controls.DisconnectReceiver();
+  Result<void> started = processes.Start(programPath);
+  // A window that is already there is reported but not activated.
+  const WindowId window = FindProgramWindow(windows, appClass);
+  controls.ConnectReceiver();
+  controls.StartTimer();
+  return {window, std::move(started)};
+}
+
+Result<void> OpenSetup(const Files& files, Processes& processes, AgentControls& controls,
+                       const ActiveAgentWindow& active) {
+  if (!active.isTrayWindow) {
+    if (active.bringForward) active.bringForward();
+    return {};
+  }
+  const std::string path = files.ExecutableDirectory() + "/" + std::string(kSetupExecutableName);
+  if (!files.EntryExists(path)) return {};
+  return StartWithLinkClosed(processes, controls, path);
+}
+
+}  // namespace sv

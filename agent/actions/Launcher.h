@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "AgentControls.h"
+#include "Files.h"
+#include "Processes.h"
+#include "Result.h"
+#include "WindowSystem.h"
+
+namespace sv {
+
+// The setup tool's executable, in the agent's own directory.
+inline constexpr std::string_view kSetupExecutableName = "keyloom";
+
+// The first top-level window, from the top of the stacking order down, that has no parent, is
+// visible and enabled, has a title, and whose class is exactly `className` (case-sensitive);
+// 0 when there is none.
+WindowId FindProgramWindow(WindowSystem& windows, std::string_view className);
+
+// Restores the window when it is minimised, then activates and raises it. Nothing for 0.
+void ActivateWindow(WindowSystem& windows, WindowId window);
+
+struct LaunchOutcome {
+  WindowId window = 0;  // the program's window; 0 when none was found, also right after a start
+  Result<void> start;   // a start that failed, with the system's reason
+};
+
+// Brings the program's window forward, or starts the program from `programPath` (the whole
+// path is the program; no arguments) when it has no window. The timer is stopped and the
+// receiver link closed around the start; both run again afterwards, also when the start fails.
+LaunchOutcome BringForwardOrStart(WindowSystem& windows, Processes& processes,
+                                  AgentControls& controls, const std::string& programPath,
+                                  std::string_view appClass);
+
+// The agent window in front: the tray form's window normally, an open dialog otherwise.
+struct ActiveAgentWindow {
+  bool isTrayWindow = true;
+  std::function<void()> bringForward;
+};
+
+// Starts the setup tool from the agent's directory, with the timer and the link stopped around
+// the start as above. While an agent dialog is open it brings that dialog forward instead; when
+// the setup tool's file is missing it does nothing.
+Result<void> OpenSetup(const Files& files, Processes& processes, AgentControls& controls,
+                       const ActiveAgentWindow& active);
+
+}  // namespace sv

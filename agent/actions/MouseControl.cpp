@@ -1,0 +1,79 @@
+#include "MouseControl.h"
+
+#include <cmath>
+
+namespace sv {
+
+namespace {
+
+int MovementStep(std::uint8_t byte) {
+  const int magnitude = byte & 0x7F;
+  return (byte & 0x80) != 0 ? magnitude : -magnitude;
+}
+
+int Advance(int position, std::uint8_t byte, std::int32_t mouseSpeed) {
+  return static_cast<int>(
+      std::lround(MovementStep(byte) * static_cast<double>(mouseSpeed) * 0.2 + position));
+}
+
+}  // namespace
+
+void MouseControl::MouseAction(std::uint32_t code, std::uint32_t previousButtonCode,
+                               std::int32_t mouseSpeed) {
+  switch (code & 0xFF) {
+    case 0:
+      LeftButtonUp();
+      RightButtonUp();
+      break;
+    case 2:
+    case 3:
+      LeftButtonDown();
+      break;
+    case 4:
+    case 5:
+      RightButtonDown();
+      break;
+    default:
+      break;
+  }
+  MoveCursor(static_cast<std::uint8_t>(code >> 16), static_cast<std::uint8_t>(code >> 8),
+             previousButtonCode, mouseSpeed);
+}
+
+void MouseControl::ReleaseMouseButtons() {
+  LeftButtonUp();
+  RightButtonUp();
+}
+
+void MouseControl::LeftButtonDown() {
+  if (LeftHeld()) return;
+  input_.SendMouseButton(MouseButtonEvent::LeftDown);
+  buttons_ |= kLeft;
+}
+
+void MouseControl::LeftButtonUp() {
+  if (!LeftHeld()) return;
+  input_.SendMouseButton(MouseButtonEvent::LeftUp);
+  buttons_ &= ~kLeft;
+}
+
+void MouseControl::RightButtonDown() {
+  if (RightHeld()) return;
+  input_.SendMouseButton(MouseButtonEvent::RightDown);
+  buttons_ |= kRight;
+}
+
+void MouseControl::RightButtonUp() {
+  if (!RightHeld()) return;
+  input_.SendMouseButton(MouseButtonEvent::RightUp);
+  buttons_ &= ~kRight;
+}
+
+void MouseControl::MoveCursor(std::uint8_t h, std::uint8_t v, std::uint32_t previousButtonCode,
+                              std::int32_t mouseSpeed) {
+  const Point p = input_.CursorPosition();
+  if (previousButtonCode != 0) input_.SetCursorPosition({p.x + 1000, p.y + 1000});
+  input_.SetCursorPosition({Advance(p.x, h, mouseSpeed), Advance(p.y, v, mouseSpeed)});
+}
+
+}  // namespace sv

@@ -1,0 +1,61 @@
+#include "VolumeControl.h"
+
+#include <algorithm>
+
+namespace sv {
+
+void VolumeControl::OpenMixer() {
+  if (!mixer_.Open()) return;
+  if (FindLineControl(kSpeakersComponent, kVolumeControlType)) {
+    ReadControlValue(kVolumeControlType);
+  }
+}
+
+bool VolumeControl::FindLineControl(std::uint32_t componentType, std::uint32_t controlType) {
+  const auto line = mixer_.LineByComponentType(componentType);
+  foundControl_ = line ? mixer_.LineControl(line->lineId, controlType) : std::nullopt;
+  return foundControl_.has_value();
+}
+
+void VolumeControl::ReadControlValue(std::uint32_t controlType) {
+  const auto destination = mixer_.DestinationLine(0);
+  if (!destination || destination->componentType != kSpeakersComponent) return;
+
+  // A failed query leaves the zero the value buffer starts with.
+  std::int32_t value = 0;
+  const auto speakers = mixer_.LineByComponentType(kSpeakersComponent);
+  const auto control =
+      speakers ? mixer_.LineControl(speakers->lineId, controlType) : std::nullopt;
+  if (control) {
+    const bool volume = controlType == kVolumeControlType;
+    const auto values =
+        mixer_.ControlValues(control->controlId, volume ? destination->channels : 1);
+    if (values && !values->empty()) value = values->front();
+  }
+  (controlType == kVolumeControlType ? currentVolume_ : currentMute_) = value;
+}
+
+void VolumeControl::WriteControlValue(std::int32_t value) {
+  if (foundControl_) (void)mixer_.SetControlValue(foundControl_->controlId, value);
+}
+
+void VolumeControl::StepVolume(std::int32_t delta) {
+  FindLineControl(kSpeakersComponent, kVolumeControlType);
+  ReadControlValue(kVolumeControlType);
+  currentVolume_ = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(std::int64_t{currentVolume_} + delta, 0, kVolumeMax));
+  WriteControlValue(currentVolume_);
+}
+
+void VolumeControl::VolumeUp() { StepVolume(kVolumeStep); }
+
+void VolumeControl::VolumeDown() { StepVolume(-kVolumeStep); }
+
+void VolumeControl::ToggleMute() {
+  FindLineControl(kSpeakersComponent, kMuteControlType);
+  ReadControlValue(kMuteControlType);
+  const std::int32_t value = currentMute_ == 1 ? 0 : currentMute_ == 0 ? 1 : currentMute_;
+  WriteControlValue(value);
+}
+
+}  // namespace sv

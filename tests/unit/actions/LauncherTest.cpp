@@ -1,0 +1,203 @@
+#include "Launcher.h"
+
+#include <gtest/gtest.h>
+
+#include "SimPlatform.h"
+
+namespace sv {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// The agent's timer and link, logging each call into the log that also records process starts.
+class LoggedControls final : public AgentControls {
+ public:
+  explicit LoggedControls(Log& log) : log_(log) {}
+  void StartTimer() override {
+    log_.push_back("timer start");
+    timerRunning = true;
+  }
+  void StopTimer() override {
+    log_.push_back("timer stop");
+    timerRunning = false;
+  }
+  bool ConnectReceiver() override {
+    log_.push_back("connect");
+    linkOpen = true;
+    return true;
+  }
+  void DisconnectReceiver() override {
+    log_.push_back("disconnect");
+    linkOpen = false;
+  }
+
+  bool timerRunning = true;
+  bool linkOpen = true;
+
+ private:
+  Log& log_;
+};
+
+SimWindow Program(std::string className, std::string title = "Player") {
+  return SimWindow{.className = std::move(className), .title = std::move(title)};
+}
+
+class LauncherTest : public ::testing::Test {
+ protected:
+  LauncherTest() {
+    sim.processes.onStart = [this](const std::string& path) {
+      log.push_back("start " + path);
+      sim.windows.ProgramStarted(path);
+    };
+  }
+
+  SimPlatform sim;
+  SimWindows& windows = sim.windows;
+  Log log;
+  LoggedControls controls{log};
+};
+
+TEST_F(LauncherTest, FindProgramWindowTakesTheTopmostOfTheClass) {
+  const WindowId lower = windows.Open(Program("vlc"));
+  windows.Open(Program("mpv"));
+  const WindowId upper = windows.Open(Program("vlc"));
+  EXPECT_EQ(FindProgramWindow(windows, "vlc"), upper);
+  windows.Activate(lower);
+  EXPECT_EQ(FindProgramWindow(windows, "vlc"), lower);
+}
+
+TEST_F(LauncherTest, FindProgramWindowPassesOverWindowsThatAreNoCandidates) {
+  struct Case {
+    const char* name;
+    void (*spoil)(SimWindow&);
+  };
+  const Case cases[] = {
+      {"hidden", [](SimWindow& w) { w.visible = false; }},
+      {"disabled", [](SimWindow& w) { w.enabled = false; }},
+      {"transient", [](SimWindow& w) { w.hasParent = true; }},
+      {"untitled", [](SimWindow& w) { w.title.clear(); }},
+  };
+  for (const auto& c : cases) {
+    SimWindows desk;
+    const WindowId candidate = desk.Open(Program("vlc"));
+    const WindowId spoiled = desk.Open(Program("vlc"));
+    c.spoil(desk.At(spoiled));
+    EXPECT_EQ(FindProgramWindow(desk, "vlc"), candidate) << c.name;
+    desk.Close(candidate);
+    EXPECT_EQ(FindProgramWindow(desk, "vlc"), 0u) << c.name;
+  }
+}
+
+TEST_F(LauncherTest, FindProgramWindowComparesClassesExactly) {
+  const WindowId window = windows.Open(Program("Totem"));
+  EXPECT_EQ(FindProgramWindow(windows, "totem"), 0u);
+  EXPECT_EQ(FindProgramWindow(windows, "TOTEM"), 0u);
+  EXPECT_EQ(FindProgramWindow(windows, "Tote"), 0u);
+  EXPECT_EQ(FindProgramWindow(windows, "Totem "), 0u);
+  EXPECT_EQ(FindProgramWindow(windows, std::string_view("Totem\0x", 7)), window);
+  EXPECT_EQ(FindProgramWindow(windows, ""), 0u);
+}
+
+TEST_F(LauncherTest, ActivateWindowRestoresOnlyAMinimisedWindow) {
+  const WindowId minimised = windows.Open(Program("a"));
+  windows.At(minimised).minimised = true;
+  const WindowId normal = windows.Open(Program("b"));
+  const WindowId unreadable = windows.Open(Program("c"));
+  windows.At(unreadable).minimised = true;
+  windows.At(unreadable).placementReadable = false;
+
+  ActivateWindow(windows, minimised);
+  EXPECT_FALSE(windows.At(minimised).minimised);
+  EXPECT_EQ(windows.Active(), minimised);
+  ActivateWindow(windows, normal);
+  ActivateWindow(windows, unreadable);
+  ActivateWindow(windows, 0);
+  EXPECT_EQ(windows.restored, std::vector<WindowId>{minimised});
+  EXPECT_EQ(windows.activated, (std::vector<WindowId>{minimised, normal, unreadable}));
+  EXPECT_EQ(windows.TopLevelWindows().front(), unreadable);
+}
+
+TEST_F(LauncherTest, BringForwardOrStartStartsOnceThenBringsTheWindowForward) {
+  windows.Open(Program("Player"));  // same class but for the letter case
+
+  LaunchOutcome first =
+      BringForwardOrStart(windows, sim.processes, controls, "/usr/bin/Player", "player");
+  EXPECT_TRUE(first.start.ok());
+  EXPECT_EQ(first.window, 0u);
+  EXPECT_EQ(log, (Log{"timer stop", "disconnect", "start /usr/bin/Player", "connect",
+                      "timer start"}));
+
+  // The program's window shows up later, and the user minimises it.
+  const WindowId window = windows.Open(Program("player"));
+  windows.At(window).minimised = true;
+  windows.Open(Program("Other"));
+  log.clear();
+
+  LaunchOutcome second =
+      BringForwardOrStart(windows, sim.processes, controls, "/usr/bin/Player", "player");
+  EXPECT_TRUE(second.start.ok());
+  EXPECT_EQ(second.window, window);
+  EXPECT_EQ(log, (Log{"connect", "timer start"}));
+  EXPECT_EQ(sim.processes.starts.size(), 1u);
+  EXPECT_EQ(windows.Active(), window);
+  EXPECT_FALSE(windows.At(window).minimised);
+}
+
+TEST_F(LauncherTest, AWindowThatAppearsDuringTheStartIsReturnedButNotActivated) {
+  windows.OpensWhenStarted("/opt/mp/Media Player", Program("mp"));
+  LaunchOutcome outcome =
+      BringForwardOrStart(windows, sim.processes, controls, "/opt/mp/Media Player", "mp");
+  EXPECT_NE(outcome.window, 0u);
+  EXPECT_EQ(sim.processes.starts, Log{"/opt/mp/Media Player"});
+  EXPECT_TRUE(windows.activated.empty());
+}
+
+TEST_F(LauncherTest, AFailedStartIsReportedWithTheTimerAndLinkRunningAgain) {
+  sim.processes.failure = "Exec format error";
+  LaunchOutcome outcome =
+      BringForwardOrStart(windows, sim.processes, controls, "/home/u/notes.txt", "mp");
+  ASSERT_FALSE(outcome.start.ok());
+  EXPECT_EQ(outcome.start.error().message, "/home/u/notes.txt: Exec format error");
+  EXPECT_EQ(outcome.window, 0u);
+  EXPECT_TRUE(controls.timerRunning);
+  EXPECT_TRUE(controls.linkOpen);
+  EXPECT_EQ(log.back(), "timer start");
+}
+
+TEST_F(LauncherTest, OpenSetupStartsTheSetupToolBesideTheAgent) {
+  sim.files.PutFile("/opt/sonavista/keyloom", "");
+  int broughtForward = 0;
+  ActiveAgentWindow tray{true, [&] { ++broughtForward; }};
+  EXPECT_TRUE(OpenSetup(sim.files, sim.processes, controls, tray).ok());
+  EXPECT_EQ(log, (Log{"timer stop", "disconnect", "start /opt/sonavista/keyloom", "connect",
+                      "timer start"}));
+  EXPECT_EQ(broughtForward, 0);
+}
+
+TEST_F(LauncherTest, OpenSetupWithADialogOpenBringsTheDialogForwardInstead) {
+  sim.files.PutFile("/opt/sonavista/keyloom", "");
+  int broughtForward = 0;
+  ActiveAgentWindow shutDown{false, [&] { ++broughtForward; }};
+  EXPECT_TRUE(OpenSetup(sim.files, sim.processes, controls, shutDown).ok());
+  EXPECT_EQ(broughtForward, 1);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(LauncherTest, OpenSetupWithoutTheSetupToolDoesNothing) {
+  sim.files.PutFile("/opt/sonavista/Keyloom", "");  // letter case counts
+  EXPECT_TRUE(OpenSetup(sim.files, sim.processes, controls, {}).ok());
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(LauncherTest, OpenSetupReportsAFailedStartWithTheTimerAndLinkRunningAgain) {
+  sim.files.PutFile("/opt/sonavista/keyloom", "");
+  sim.processes.failure = "Permission denied";
+  Result<void> opened = OpenSetup(sim.files, sim.processes, controls, {});
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().message, "/opt/sonavista/keyloom: Permission denied");
+  EXPECT_TRUE(controls.timerRunning);
+  EXPECT_TRUE(controls.linkOpen);
+}
+
+}  // namespace
+}  // namespace sv
