@@ -18,6 +18,7 @@ SimPlatform::SimPlatform()
     : files(Own<SimFiles>(platform.files)),
       version(Own<SimVersionInfo>(platform.version)),
       keyboard(Own<SimKeyboard>(platform.keyboard)),
+      hid(Own<SimHidBus>(platform.hid)),
       input(Own<SimInput>(platform.input)),
       windows(Own<SimWindows>(platform.windows)),
       mixer(Own<SimMixer>(platform.mixer)),

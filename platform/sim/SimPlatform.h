@@ -2,6 +2,7 @@
 
 #include "Platform.h"
 #include "SimFiles.h"
+#include "SimHidBus.h"
 #include "SimInput.h"
 #include "SimKeyboard.h"
 #include "SimMixer.h"
@@ -20,6 +21,7 @@ class SimPlatform {
   SimFiles& files;
   SimVersionInfo& version;
   SimKeyboard& keyboard;
+  SimHidBus& hid;
   SimInput& input;
   SimWindows& windows;  // opens the windows registered for a program when it starts
   SimMixer& mixer;

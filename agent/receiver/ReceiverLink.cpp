@@ -1,0 +1,114 @@
+#include "ReceiverLink.h"
+
+#include <utility>
+
+#include "ReportDecoder.h"
+
+namespace sv {
+
+std::string FindReceiverPath(HidBus& bus, std::uint16_t vendorId, std::uint16_t productId) {
+  for (const std::string& path : bus.InterfacePaths()) {
+    auto attributes = bus.ProbeAttributes(path);
+    if (attributes && attributes->vendorId == vendorId && attributes->productId == productId) {
+      return path;
+    }
+  }
+  return {};
+}
+
+ReceiverLink::ReceiverLink(HidBus& bus, const bool& iconShowsConnected,
+                           std::function<void()> onClosed)
+    : bus_(bus), iconShowsConnected_(iconShowsConnected), onClosed_(std::move(onClosed)) {}
+
+ReceiverLink::~ReceiverLink() = default;
+
+void ReceiverLink::Configure(std::chrono::milliseconds readTimeout, std::uint8_t aaAllowance) {
+  readTimeout_ = readTimeout;
+  aaAllowance_ = aaAllowance;
+}
+
+void ReceiverLink::SetLog(std::function<void(std::string_view)> log) { log_ = std::move(log); }
+
+bool ReceiverLink::ConnectReceiver() {
+  if (!IsReceiverConnected()) {
+    std::string path = FindReceiverPath(bus_, kReceiverVendorId, kReceiverProductId);
+    std::unique_ptr<HidDevice> device;
+    if (!path.empty()) {
+      auto opened = bus_.Open(path);
+      if (opened) device = std::move(*opened);
+    }
+    if (device) {
+      receiverPath_ = std::move(path);
+      device_ = std::move(device);
+      inputReportLength_ = device_->InputReportLength();
+      readEventMade_ = true;
+      Log((++connections_ == 1 ? "receiver connected: " : "receiver reconnected: ") +
+          receiverPath_);
+    } else {
+      ClearLink();
+    }
+  }
+  connectedFlag_ = IsReceiverConnected();
+  changeFlag_ = connectedFlag_ != iconShowsConnected_;
+  return connectedFlag_;
+}
+
+void ReceiverLink::DisconnectReceiver() { Close("closed"); }
+
+void ReceiverLink::Close(std::string_view reason) {
+  if (IsReceiverConnected()) Log("receiver disconnected: " + std::string(reason));
+  ClearLink();
+  connectedFlag_ = false;
+  changeFlag_ = iconShowsConnected_;
+}
+
+void ReceiverLink::ClearLink() {
+  device_.reset();
+  receiverPath_.clear();
+  if (onClosed_) onClosed_();
+}
+
+bool ReceiverLink::ReadReport() {
+  if (!readEventMade_) return false;
+  report_.assign(inputReportLength_, 0);
+  if (!device_) {
+    Close("read failed: not open");
+    return false;
+  }
+  switch (device_->Read(report_, readTimeout_)) {
+    case HidReadOutcome::Report:
+      return true;
+    case HidReadOutcome::TimedOut:
+      Close("no report within " + std::to_string(readTimeout_.count()) + " ms");
+      return false;
+    case HidReadOutcome::Failed:
+      break;
+  }
+  Close("read failed");
+  return false;
+}
+
+std::uint32_t ReceiverLink::ReadButtonCode(std::uint32_t previousButtonCode) {
+  if (!ReadReport()) return 0;
+  switch (ClassifyReport(report_, aaAllowance_)) {
+    case ReportKind::Nothing:
+      return 0;
+    case ReportKind::Repeat:
+      return previousButtonCode;
+    case ReportKind::Decode:
+      break;
+  }
+  return DecodeKeyReport(report_);
+}
+
+std::string ReceiverLink::ReceiverVersionText() const {
+  if (!IsReceiverConnected() || !device_) return {};
+  auto attributes = device_->Attributes();
+  return FormatReleaseNumber(attributes ? attributes->releaseNumber : 0);
+}
+
+void ReceiverLink::Log(const std::string& line) const {
+  if (log_) log_(line);
+}
+
+}  // namespace sv

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "HidBus.h"
+
+namespace sv {
+
+inline constexpr std::uint16_t kReceiverVendorId = 0x0AD1;
+inline constexpr std::uint16_t kReceiverProductId = 0x17F2;
+
+// The path of the first interface on the bus, in member order, whose attributes can be read and
+// carry both identifiers; empty text when there is none. Probes are closed again.
+std::string FindReceiverPath(HidBus& bus, std::uint16_t vendorId, std::uint16_t productId);
+
+// The link to the remote's receiver: finding it, keeping it open, reading one report per tick and
+// turning it into a button code. Polled, never notified: the tick reconnects while the link is
+// down, and any read that fails or times out closes it.
+class ReceiverLink {
+ public:
+  // `iconShowsConnected` is the tray icon's shown state, owned by the tick; `onClosed` clears the
+  // dispatcher's previous button code and both repeat counters.
+  ReceiverLink(HidBus& bus, const bool& iconShowsConnected, std::function<void()> onClosed);
+  ~ReceiverLink();
+
+  void Configure(std::chrono::milliseconds readTimeout, std::uint8_t aaAllowance);
+  // A sink for one line per link change (connected, reconnected, disconnected).
+  void SetLog(std::function<void(std::string_view)> log);
+
+  // Opens the receiver unless the link is up already; true when it is up afterwards. Sets the
+  // connected flag, and the change flag to whether the icon shows otherwise. An interface that is
+  // found but cannot be opened leaves the link down.
+  bool ConnectReceiver();
+  // Closes the device, clears the dispatcher's repeat state and sets both flags.
+  void DisconnectReceiver();
+  bool IsReceiverConnected() const { return !receiverPath_.empty(); }
+
+  // Reads one report, waiting at most the read time-out; false when none arrived, in which case
+  // the link has been closed. Always false before the first connection of the link's lifetime.
+  bool ReadReport();
+  // This tick's button code, 0 when none: a repeat report gives `previousButtonCode` back.
+  std::uint32_t ReadButtonCode(std::uint32_t previousButtonCode);
+  // The receiver's release number as text, empty while the link is down.
+  std::string ReceiverVersionText() const;
+
+  // The last report read, as long as the device's input report length.
+  const std::vector<std::uint8_t>& Report() const { return report_; }
+  std::uint8_t AaAllowance() const { return aaAllowance_; }
+  bool ConnectedFlag() const { return connectedFlag_; }
+  bool ChangeFlag() const { return changeFlag_; }
+  void RaiseChangeFlag() { changeFlag_ = true; }
+  void ClearChangeFlag() { changeFlag_ = false; }
+
+ private:
+  void Close(std::string_view reason);
+  void ClearLink();
+  void Log(const std::string& line) const;
+
+  HidBus& bus_;
+  const bool& iconShowsConnected_;
+  std::function<void()> onClosed_;
+  std::function<void(std::string_view)> log_;
+
+  std::chrono::milliseconds readTimeout_{200};
+  std::uint8_t aaAllowance_ = 0;
+
+  std::string receiverPath_;
+  std::unique_ptr<HidDevice> device_;
+  std::size_t inputReportLength_ = 0;
+  // Stands for the read event: made on the first connection and kept for the link's lifetime.
+  bool readEventMade_ = false;
+  std::vector<std::uint8_t> report_;
+
+  bool connectedFlag_ = false;
+  bool changeFlag_ = false;
+  int connections_ = 0;
+};
+
+}  // namespace sv

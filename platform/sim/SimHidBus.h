@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HidBus.h"
+
+namespace sv {
+
+// One simulated HID interface; tests change its fields at any time.
+struct SimHidInterface {
+  HidAttributes attributes;
+  std::size_t inputReportLength = 4;
+  bool openable = true;                     // false: probes and opens fail
+  bool streamsIdle = true;                  // with no report queued, a read gets an all-zero report
+  std::optional<HidReadOutcome> readFault;  // while set, every read ends so
+  std::deque<std::vector<std::uint8_t>> reports;
+};
+
+// A bus of interfaces that tests plug, unplug and feed. Member order is the order in which paths
+// were first plugged. Reads never wait: a read that would time out returns TimedOut at once.
+class SimHidBus final : public HidBus {
+ public:
+  SimHidBus();
+  ~SimHidBus() override;
+
+  // Plugs an interface in (a path plugged before returns to its old place) and returns it for
+  // tuning until it is unplugged. A device opened before an unplug stays dead: its reads fail.
+  SimHidInterface& Plug(const std::string& path, HidAttributes attributes,
+                        std::size_t inputReportLength = 4);
+  // Removes the interface; its queued reports are lost.
+  void Unplug(const std::string& path);
+  // The plugged interface at `path`, or null.
+  SimHidInterface* Find(const std::string& path);
+  void QueueReport(const std::string& path, std::vector<std::uint8_t> report);
+
+  // Devices opened through Open and not yet destroyed.
+  int OpenDevices() const;
+  std::optional<std::chrono::milliseconds> LastReadTimeout() const;
+
+  std::vector<std::string> InterfacePaths() override;
+  std::optional<HidAttributes> ProbeAttributes(const std::string& path) override;
+  Result<std::unique_ptr<HidDevice>> Open(const std::string& path) override;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace sv
