@@ -22,7 +22,10 @@ SimPlatform::SimPlatform()
       input(Own<SimInput>(platform.input)),
       windows(Own<SimWindows>(platform.windows)),
       mixer(Own<SimMixer>(platform.mixer)),
-      processes(Own<SimProcesses>(platform.processes)) {
+      processes(Own<SimProcesses>(platform.processes)),
+      timer(Own<SimTimer>(platform.timer)),
+      messages(Own<SimMessageBoxes>(platform.messages)),
+      instances(Own<SimInstances>(platform.instances)) {
   processes.onStart = [&sim = windows](const std::string& path) { sim.ProgramStarted(path); };
 }
 

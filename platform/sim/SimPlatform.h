@@ -4,9 +4,12 @@
 #include "SimFiles.h"
 #include "SimHidBus.h"
 #include "SimInput.h"
+#include "SimInstances.h"
 #include "SimKeyboard.h"
+#include "SimMessageBoxes.h"
 #include "SimMixer.h"
 #include "SimProcesses.h"
+#include "SimTimer.h"
 #include "SimVersionInfo.h"
 #include "SimWindows.h"
 
@@ -26,6 +29,9 @@ class SimPlatform {
   SimWindows& windows;  // opens the windows registered for a program when it starts
   SimMixer& mixer;
   SimProcesses& processes;
+  SimTimer& timer;
+  SimMessageBoxes& messages;
+  SimInstances& instances;
 };
 
 }  // namespace sv

@@ -1,0 +1,146 @@
+#include "Dispatcher.h"
+
+#include <cstdio>
+
+#include "ActionCode.h"
+#include "Launcher.h"
+#include "SendKey.h"
+#include "WindowTitles.h"
+
+namespace sv {
+
+Dispatcher::Dispatcher(Platform& platform, AgentControls& controls, AgentWindows& windows,
+                       RepeatDelays delays, Log log)
+    : platform_(platform),
+      controls_(controls),
+      windows_(windows),
+      delays_(delays),
+      log_(std::move(log)),
+      mouse_(*platform.input),
+      volume_(*platform.mixer) {}
+
+void Dispatcher::DispatchButton(std::uint32_t code, const ProgramTable& programs,
+                                std::int32_t mouseSpeed) {
+  const std::uint8_t kind = KindOf(code);
+  const std::uint8_t index = IndexOf(code);
+
+  bool mouseHandled = kind == kMouseReport;
+  if (mouseHandled) {
+    mouse_.MouseAction(code, state_.previousButtonCode, mouseSpeed);
+  } else {
+    mouse_.ReleaseMouseButtons();
+  }
+
+  bool volumeHandled = kind == kVolumeKey && index <= 2;
+  if (volumeHandled) ApplyVolumeRule(index);
+
+  bool keyActed = KeyStageOpen() && RunKeyStage(code, programs);
+
+  state_.previousButtonCode = code;
+  if (!mouseHandled && !volumeHandled && !keyActed) {
+    state_.buttonRepeatCounter = 0;
+    state_.volumeRepeatCounter = 0;
+  }
+}
+
+bool Dispatcher::KeyStageOpen() {
+  return platform_.windows->FindByTitle(kSetupMainWindowTitle) == 0 &&
+         windows_.ActiveWindowIsTray();
+}
+
+void Dispatcher::ApplyVolumeRule(std::uint8_t index) {
+  if (index == 2) {
+    state_.volumeRepeatCounter = delays_.volume;
+    // Only the low byte is compared: mute toggles once per press.
+    if (IndexOf(state_.previousButtonCode) != 2) {
+      volume_.ToggleMute();
+      Say(0x03000002, "mute toggled");
+    }
+    return;
+  }
+  if (state_.volumeRepeatCounter != 0) {
+    --state_.volumeRepeatCounter;
+    return;
+  }
+  if (index == 0) {
+    volume_.VolumeUp();
+  } else {
+    volume_.VolumeDown();
+  }
+  state_.volumeRepeatCounter = delays_.volume;
+  Say(0x03000000u | index, std::string("volume ") + (index == 0 ? "up" : "down") + " to " +
+                               std::to_string(volume_.CurrentVolume()));
+}
+
+bool Dispatcher::RunKeyStage(std::uint32_t code, const ProgramTable& programs) {
+  const bool same = code == state_.previousButtonCode;
+  const std::uint8_t index = IndexOf(code);
+  switch (KindOf(code)) {
+    case kApplicationKey:
+      if (!same) PressApplicationKey(index, programs);
+      return true;
+    case kProgramButton:
+      if (!same) {
+        RunProgramButton(index, programs);
+      } else if (index == 3 || index == 4) {
+        if (state_.buttonRepeatCounter > 0) {
+          --state_.buttonRepeatCounter;
+        } else {
+          RunProgramButton(index, programs);
+        }
+      }
+      return true;
+    case kPowerKey:
+      if (!same) {
+        Say(code, "shut-down confirmation");
+        windows_.ShowShutDownConfirmation();
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Dispatcher::RunProgramButton(std::uint8_t index, const ProgramTable& programs) {
+  state_.buttonRepeatCounter = delays_.button;
+  auto current = static_cast<std::size_t>(state_.currentProgram);
+  if (index >= kActionSlots || current >= programs.size()) return;
+  const MapEntry& map = programs[current].map;
+  const std::uint32_t value = ParseActionCode(map.actionCodes[index]);
+  if (value == 0) return;
+  // Program buttons never start a program: without its window the press is consumed.
+  const WindowId window = FindProgramWindow(*platform_.windows, map.appClass);
+  if (window == 0) {
+    Say(0x02000000u | index, "no window of class " + map.appClass);
+    return;
+  }
+  ActivateWindow(*platform_.windows, window);
+  SendKeyStroke(*platform_.input, value);
+  Say(0x02000000u | index, "key stroke " + map.actionCodes[index] + " to " + map.appClass);
+}
+
+void Dispatcher::PressApplicationKey(std::uint8_t index, const ProgramTable& programs) {
+  if (index >= programs.size()) return;
+  const ProgramEntry& program = programs[index];
+  if (program.name == "None" || program.map.programId == -1 ||
+      !platform_.files->EntryExists(program.path)) {
+    return;
+  }
+  auto outcome = BringForwardOrStart(*platform_.windows, *platform_.processes, controls_,
+                                     program.path, program.map.appClass);
+  if (!outcome.start) {
+    Say(0x01000000u | index, "cannot start " + program.path + ": " + outcome.start.error().message);
+  } else {
+    Say(0x01000000u | index, (outcome.window ? "brought forward " : "started ") + program.name);
+  }
+  state_.currentProgram = static_cast<std::int16_t>(index);
+}
+
+void Dispatcher::Say(std::uint32_t code, const std::string& what) {
+  if (!log_) return;
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08X", code);
+  log_(std::string("button ") + hex + ": " + what);
+}
+
+}  // namespace sv

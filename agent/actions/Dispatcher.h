@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "AgentControls.h"
+#include "AgentWindows.h"
+#include "Files.h"
+#include "MouseControl.h"
+#include "Platform.h"
+#include "ProgramTable.h"
+#include "VolumeControl.h"
+
+namespace sv {
+
+// Button code kinds, the top byte of a code.
+enum ButtonKind : std::uint8_t {
+  kApplicationKey = 1,
+  kProgramButton = 2,
+  kVolumeKey = 3,
+  kMouseReport = 4,
+  kPowerKey = 5,
+};
+
+inline std::uint8_t KindOf(std::uint32_t code) { return static_cast<std::uint8_t>(code >> 24); }
+inline std::uint8_t IndexOf(std::uint32_t code) { return static_cast<std::uint8_t>(code); }
+
+struct DispatcherState {
+  std::uint32_t previousButtonCode = 0;
+  std::int16_t currentProgram = 0;
+  std::int32_t buttonRepeatCounter = 0;
+  std::int32_t volumeRepeatCounter = 0;
+
+  // What a closed receiver link, a suspend and a resume start again from.
+  void ForgetButton() {
+    previousButtonCode = 0;
+    buttonRepeatCounter = 0;
+    volumeRepeatCounter = 0;
+  }
+};
+
+struct RepeatDelays {
+  std::int32_t volume = 0;  // ticks
+  std::int32_t button = 0;  // ticks
+};
+
+// Turns each tick's button code into at most one action. Mouse reports and volume keys always
+// act; application keys, program buttons and the power key only while no agent dialog is open
+// and the setup tool is not running.
+class Dispatcher {
+ public:
+  using Log = std::function<void(std::string_view line)>;
+
+  Dispatcher(Platform& platform, AgentControls& controls, AgentWindows& windows,
+             RepeatDelays delays, Log log = {});
+
+  // `programs` and `mouseSpeed` are the configuration as it stands on this tick.
+  void DispatchButton(std::uint32_t code, const ProgramTable& programs, std::int32_t mouseSpeed);
+
+  // Whether the key stage may act: the setup tool is not running and no agent dialog is open.
+  bool KeyStageOpen();
+
+  DispatcherState& state() { return state_; }
+  VolumeControl& volume() { return volume_; }
+  MouseControl& mouse() { return mouse_; }
+
+ private:
+  void ApplyVolumeRule(std::uint8_t index);
+  bool RunKeyStage(std::uint32_t code, const ProgramTable& programs);
+  void RunProgramButton(std::uint8_t index, const ProgramTable& programs);
+  void PressApplicationKey(std::uint8_t index, const ProgramTable& programs);
+  void Say(std::uint32_t code, const std::string& what);
+
+  Platform& platform_;
+  AgentControls& controls_;
+  AgentWindows& windows_;
+  RepeatDelays delays_;
+  Log log_;
+  MouseControl mouse_;
+  VolumeControl volume_;
+  DispatcherState state_;
+};
+
+}  // namespace sv

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "AgentConfiguration.h"
+#include "AgentControls.h"
+#include "AgentWindows.h"
+#include "Dispatcher.h"
+#include "Platform.h"
+#include "ReceiverLink.h"
+#include "TrayIcon.h"
+
+namespace sv {
+
+struct AgentHooks {
+  // Lines for --verbose: each button code that acts and each link change. Empty: silent.
+  std::function<void(std::string_view)> log;
+  // Waits between two looks for the setup tool's window during the first run.
+  std::function<void(std::chrono::milliseconds)> pause;
+};
+
+// The resident agent: start-up, the periodic tick and the controls other parts use.
+class Agent final : public AgentControls {
+ public:
+  static constexpr int kIconDelayTicks = 51;
+  static constexpr std::chrono::milliseconds kSetupWindowPoll{250};
+  static constexpr std::chrono::seconds kSetupWindowAppears{30};
+
+  Agent(Platform& platform, TrayIcon& tray, AgentWindows& windows, AgentHooks hooks);
+
+  // The start-up steps in order. False when the agent must end (a second copy, or a message has
+  // been shown).
+  bool Start();
+
+  // One tick of the periodic timer.
+  void TickProc();
+
+  // The system is about to suspend, or has resumed.
+  void OnSuspend();
+  void OnResume();
+
+  // Starts the setup tool (or brings the open agent dialog forward).
+  void OpenSetup();
+
+  void StartTimer() override;
+  void StopTimer() override;
+  bool ConnectReceiver() override;
+  void DisconnectReceiver() override;
+
+  bool TimerRunning() const { return timerRunning_; }
+  bool IconShowsConnected() const { return shownState_; }
+  std::int32_t OsCode() const { return osCode_; }
+  const AgentConfiguration& configuration() const { return configuration_; }
+  ReceiverLink& link() { return link_; }
+  Dispatcher& dispatcher() { return *dispatcher_; }
+
+ private:
+  void ShowWarning(std::string_view text);
+  void WaitForSetupTool();
+
+  Platform& platform_;
+  TrayIcon& tray_;
+  AgentWindows& windows_;
+  AgentHooks hooks_;
+  AgentConfiguration configuration_;
+  bool shownState_ = false;
+  ReceiverLink link_;
+  std::unique_ptr<Dispatcher> dispatcher_;
+  std::int32_t osCode_ = 0;
+  bool timerRunning_ = false;
+  std::uint8_t iconDelayCounter_ = 0;
+  bool iconRefresh_ = false;
+};
+
+}  // namespace sv

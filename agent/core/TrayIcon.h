@@ -1,0 +1,17 @@
+#pragma once
+
+namespace sv {
+
+// The tray form as start-up and the tick need it.
+class TrayIcon {
+ public:
+  virtual ~TrayIcon() = default;
+
+  // Adds the icon (with the program picture) and makes the tray window the active agent window.
+  virtual void Load() = 0;
+
+  // Shows the receiver-connected or the not-connected picture.
+  virtual void SetTrayIconState(bool connected) = 0;
+};
+
+}  // namespace sv

@@ -1,0 +1,183 @@
+#include "AgentFixture.h"
+#include "WindowTitles.h"
+
+namespace sv::testing {
+namespace {
+
+// Key bytes of the receiver's reports.
+constexpr std::uint8_t kApp0 = 0x10, kApp1 = 0x11, kButton1 = 0x21, kButton2 = 0x22,
+                       kButton4 = 0x24, kVolumeUp = 0x30, kMute = 0x32, kMove = 0x40,
+                       kLeft = 0x42, kRight = 0x44, kPower = 0x50;
+
+class Dispatch : public AgentFixture {
+ protected:
+  void SetUp() override {
+    StartOrFail();
+    playerA = sim.windows.Open({"PlayerA", "Player A - song.ogg"});
+    playerB = sim.windows.Open({"PlayerB", "Player B"});
+  }
+
+  // The ticks (from 0) on which `count` ticks of the same key acted, by a counter of effects.
+  std::vector<int> ActingTicks(std::uint8_t key, int count, const std::function<std::size_t()>& effects) {
+    std::vector<int> acted;
+    for (int tick = 0; tick < count; ++tick) {
+      auto before = effects();
+      Tick(key);
+      if (effects() != before) acted.push_back(tick);
+    }
+    return acted;
+  }
+
+  std::size_t KeyBatches() { return sim.input.keyBatches.size(); }
+  std::int32_t Volume() { return sim.mixer.Values(sim.mixer.volumeControl)[0]; }
+
+  WindowId playerA = 0, playerB = 0;
+};
+
+TEST_F(Dispatch, AProgramButtonSendsTheCurrentProgramsKeyStrokeToItsWindow) {
+  Tick(kButton1);
+  ASSERT_EQ(KeyBatches(), 1u);
+  EXPECT_EQ(sim.input.keyBatches[0],
+            (std::vector<KeyRecord>{{0x11, false}, {0x50, false}, {0x50, true}, {0x11, true}}));
+  EXPECT_EQ(sim.windows.Active(), playerA);
+}
+
+TEST_F(Dispatch, RepeatTimingsFollowTheDelays) {
+  // Volume repeat delay 2: ticks 0, 3, 6; button repeat delay 4: ticks 0, 5, 10.
+  EXPECT_EQ(ActingTicks(kVolumeUp, 8, [&] { return std::size_t(Volume()); }),
+            (std::vector<int>{0, 3, 6}));
+  IdleTick();
+  EXPECT_EQ(ActingTicks(kButton4, 11, [&] { return KeyBatches(); }),
+            (std::vector<int>{0, 5, 10}));
+  IdleTick();
+  EXPECT_EQ(ActingTicks(kButton1, 5, [&] { return KeyBatches(); }), std::vector<int>{0});
+}
+
+TEST_F(Dispatch, MuteTogglesOncePerPressAndNotRightAfterACodeWithLowByteTwo) {
+  auto mute = [&] { return sim.mixer.Values(sim.mixer.muteControl)[0]; };
+  Tick(kMute);
+  Tick(kMute);
+  EXPECT_EQ(mute(), 1);
+  IdleTick();
+  Tick(kButton2);
+  Tick(kMute);
+  EXPECT_EQ(mute(), 1);
+}
+
+TEST_F(Dispatch, ANoButtonTickReleasesHeldMouseButtonsAndClearsTheCounters) {
+  Tick(kLeft);
+  Tick(kRight);
+  EXPECT_EQ(sim.input.mouseButtons,
+            (std::vector<MouseButtonEvent>{MouseButtonEvent::LeftDown, MouseButtonEvent::RightDown}));
+  Tick(kVolumeUp);  // releases both, left first, before the volume changes
+  EXPECT_EQ(sim.input.mouseButtons,
+            (std::vector<MouseButtonEvent>{MouseButtonEvent::LeftDown, MouseButtonEvent::RightDown,
+                                           MouseButtonEvent::LeftUp, MouseButtonEvent::RightUp}));
+  EXPECT_EQ(agent.dispatcher().state().volumeRepeatCounter, 2);
+  IdleTick();
+  EXPECT_EQ(agent.dispatcher().state().volumeRepeatCounter, 0);
+  EXPECT_EQ(agent.dispatcher().state().buttonRepeatCounter, 0);
+}
+
+TEST_F(Dispatch, MouseReportsMoveByTheMouseSpeed) {
+  sim.input.cursor = {100, 100};
+  IdleTick();
+  Tick(kMove, 0x83, 0x02);  // 3 right, 2 up at speed 5
+  EXPECT_EQ(sim.input.cursor, (Point{103, 98}));
+}
+
+TEST_F(Dispatch, TheSetupToolsWindowClosesTheKeyStageButNotMouseOrVolume) {
+  sim.windows.Open({"keyloom", std::string(kSetupMainWindowTitle)});
+  Tick(kButton1);
+  Tick(kApp1);
+  Tick(kPower);
+  Tick(kVolumeUp);
+  Tick(kLeft);
+  EXPECT_EQ(KeyBatches(), 0u);
+  EXPECT_EQ(tray.shutDownShown, 0);
+  EXPECT_TRUE(sim.processes.starts.empty());
+  EXPECT_EQ(Volume(), 3276);
+  EXPECT_TRUE(agent.dispatcher().mouse().LeftHeld());
+}
+
+TEST_F(Dispatch, AnApplicationKeyChoosesTheProgramOrStartsIt) {
+  sim.windows.Close(playerB);
+  Tick(kApp1);  // Player B has no window: it is started from its path
+  EXPECT_EQ(sim.processes.starts, std::vector<std::string>{"/usr/bin/player-b"});
+  EXPECT_EQ(agent.dispatcher().state().currentProgram, 1);
+  EXPECT_TRUE(sim.timer.running());
+  EXPECT_TRUE(agent.link().IsReceiverConnected());
+
+  playerB = sim.windows.Open({"PlayerB", "Player B"});
+  sim.windows.Activate(playerA);
+  IdleTick();
+  Tick(kApp1);  // now its window comes forward instead of a second copy
+  EXPECT_EQ(sim.processes.starts.size(), 1u);
+  EXPECT_EQ(sim.windows.Active(), playerB);
+
+  IdleTick();
+  Tick(kButton1);
+  EXPECT_EQ(sim.windows.Active(), playerB);
+}
+
+TEST_F(Dispatch, AnApplicationKeyWithoutAMapEntryOrFileDoesNothing) {
+  WriteDevice({{{"Player A", "/usr/bin/player-a"}, {"Unknown", "/usr/bin/unknown"},
+                {"Player B", "/usr/bin/missing"}}});
+  sim.files.PutFile("/usr/bin/unknown", "");
+  sim.windows.Close(playerB);
+  for (std::uint8_t key : {std::uint8_t(0x11), std::uint8_t(0x12)}) {
+    Tick(key);
+    IdleTick();
+  }
+  EXPECT_TRUE(sim.processes.starts.empty());
+  EXPECT_EQ(agent.dispatcher().state().currentProgram, 0);
+  Tick(kButton1);  // the program buttons still act on Player A
+  EXPECT_EQ(sim.windows.Active(), playerA);
+}
+
+TEST_F(Dispatch, AProgramButtonWithoutItsWindowDoesNothingAndStartsNothing) {
+  sim.windows.Close(playerA);
+  Tick(kButton1);
+  EXPECT_EQ(KeyBatches(), 0u);
+  EXPECT_TRUE(sim.processes.starts.empty());
+}
+
+TEST_F(Dispatch, TheShutDownDialogGatesNestedTicks) {
+  tray.whileShutDownShown = [&] {
+    Tick(kPower);  // a second power key does nothing
+    Tick(kButton1);
+    Tick(kVolumeUp);  // volume keeps working
+    Tick(kLeft);      // and so does the mouse
+  };
+  Tick(kPower);
+  EXPECT_EQ(tray.shutDownShown, 1);
+  EXPECT_EQ(KeyBatches(), 0u);
+  EXPECT_EQ(Volume(), 3276);
+  // The dispatch that opened the dialog finishes after it: the power key is the previous code.
+  EXPECT_EQ(PreviousCode(), 0x05000000u);
+  tray.whileShutDownShown = nullptr;
+  IdleTick();
+  Tick(kPower);
+  EXPECT_EQ(tray.shutDownShown, 2);
+}
+
+TEST_F(Dispatch, RepeatReportsRepeatThePreviousCode) {
+  Tick(kVolumeUp);
+  for (int tick = 0; tick < 3; ++tick) Tick(0xFF, 0xFF, 0xFF);
+  EXPECT_EQ(Volume(), 2 * 3276);
+  // AA markers count as repeats while the allowance (2) lasts, then as no button.
+  Tick(0xAA, 0xAA, 0xAA);
+  Tick(0xAA, 0xAA, 0xAA);
+  EXPECT_EQ(PreviousCode(), 0x03000000u);
+  Tick(0xAA, 0xAA, 0xAA);
+  EXPECT_EQ(PreviousCode(), 0u);
+}
+
+TEST_F(Dispatch, VerboseLinesNameEachActingCode) {
+  Tick(kButton1);
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.back().find("02000001"), std::string::npos) << log.back();
+}
+
+}  // namespace
+}  // namespace sv::testing

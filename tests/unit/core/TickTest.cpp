@@ -1,0 +1,107 @@
+#include "AgentFixture.h"
+
+namespace sv::testing {
+namespace {
+
+using TickLoop = AgentFixture;
+
+TEST_F(TickLoop, APluggedInReceiverConnectsOnTheNextTickAndTheIconFollows51TicksLater) {
+  sim.hid.Unplug(kReceiver);
+  StartOrFail();
+  sim.hid.Plug(kReceiver, kReceiverIds);
+  IdleTick();  // connects, and raises the change: the first tick counted
+  EXPECT_TRUE(agent.link().IsReceiverConnected());
+  for (int tick = 2; tick <= 51; ++tick) IdleTick();
+  EXPECT_EQ(tray.iconStates, std::vector<bool>{false});
+  IdleTick();  // the 52nd tick counted from the one that raised the change
+  EXPECT_EQ(tray.iconStates, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(agent.IconShowsConnected());
+  EXPECT_FALSE(agent.link().ChangeFlag());
+}
+
+TEST_F(TickLoop, ALinkThatDropsAndReturnsWithinTheDelayKeepsTheIconAndTheCount) {
+  StartOrFail();
+  sim.hid.Find(kReceiver)->readFault = HidReadOutcome::TimedOut;
+  IdleTick();  // the read times out: the link closes
+  EXPECT_FALSE(agent.link().IsReceiverConnected());
+  sim.hid.Find(kReceiver)->readFault.reset();
+  for (int tick = 0; tick < 10; ++tick) IdleTick();  // reconnects on the first of them
+  EXPECT_TRUE(agent.link().IsReceiverConnected());
+  EXPECT_FALSE(agent.link().ChangeFlag());
+  EXPECT_EQ(tray.iconStates, std::vector<bool>{true});
+
+  // The second drop finishes the count where the first left it: sooner than 51 ticks.
+  sim.hid.Unplug(kReceiver);
+  int ticks = 0;
+  while (tray.iconStates.size() == 1 && ticks < 100) {
+    IdleTick();
+    ++ticks;
+  }
+  EXPECT_LT(ticks, 52);
+  EXPECT_EQ(tray.iconStates.back(), false);
+}
+
+TEST_F(TickLoop, AFailedReadClosesTheLinkAndDispatchesNothingHeld) {
+  StartOrFail();
+  Tick(0x42);  // left button down
+  EXPECT_TRUE(agent.dispatcher().mouse().LeftHeld());
+  sim.hid.Find(kReceiver)->readFault = HidReadOutcome::Failed;
+  IdleTick();
+  EXPECT_FALSE(agent.link().IsReceiverConnected());
+  // The same tick still dispatched code 0, which released the button.
+  EXPECT_FALSE(agent.dispatcher().mouse().LeftHeld());
+  EXPECT_EQ(PreviousCode(), 0u);
+}
+
+TEST_F(TickLoop, SavingDeviceTxtRereadsBothFilesOnTheNextTick) {
+  StartOrFail();
+  WriteDevice({{{"Player B", "/usr/bin/player-b"}, {"None", "Not Set"}, {"None", "Not Set"}}}, 9);
+  IdleTick();
+  EXPECT_EQ(agent.configuration().mouseSpeed(), 9);
+  EXPECT_EQ(agent.configuration().programs()[0].map.appClass, "PlayerB");
+  EXPECT_EQ(agent.configuration().programs()[1].name, "None");
+  EXPECT_EQ(agent.configuration().programs()[1].map.programId, -1);
+}
+
+TEST_F(TickLoop, SavingBothFilesRunsBothReadersTwiceAndAMissingFileRereadsEveryTick) {
+  StartOrFail();
+  // A map with a bad header warns once per program entry per load, which counts the loads.
+  sim.files.PutFile(paths.mapFile, "Map\r\n\r\n- END -\r\n");
+  WriteDevice({{{"Player A", "/usr/bin/player-a"}, {"None", "Not Set"}, {"None", "Not Set"}}});
+  IdleTick();
+  EXPECT_EQ(sim.messages.shown().size(), 2u * 3u);
+
+  sim.files.Remove(paths.deviceFile);
+  IdleTick();
+  IdleTick();
+  EXPECT_EQ(sim.messages.shown().size(), 4u * 3u);
+}
+
+TEST_F(TickLoop, TicksKeepRunningInsideAWarningBox) {
+  StartOrFail();
+  // While the map warning is shown, its box's event loop runs further ticks.
+  int nested = 0;
+  sim.messages.WhileShown([&] {
+    if (nested++ == 0) Tick(0x30);
+  });
+  sim.files.PutFile(paths.mapFile, "Map\r\n\r\n- END -\r\n");
+  IdleTick();
+  EXPECT_GE(nested, 1);
+  EXPECT_EQ(sim.mixer.Values(sim.mixer.volumeControl)[0], 3276);
+}
+
+TEST_F(TickLoop, SuspendStopsAndResumeRedrawsOnTheNextTick) {
+  StartOrFail();
+  agent.OnSuspend();
+  EXPECT_FALSE(sim.timer.running());
+  EXPECT_FALSE(agent.link().IsReceiverConnected());
+  EXPECT_EQ(tray.iconStates.back(), false);
+  agent.OnResume();
+  EXPECT_TRUE(sim.timer.running());
+  IdleTick();
+  EXPECT_TRUE(agent.link().IsReceiverConnected());
+  EXPECT_EQ(tray.iconStates.back(), true);
+}
+
+}  // namespace
+}  // namespace sv::testing
