@@ -1,0 +1,163 @@
+#include "VirtualReceiverBus.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "VirtualReceiverProtocol.h"
+
+namespace sv {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a probe or an open waits for the hello; the receiver sends it as it accepts.
+constexpr std::chrono::milliseconds kHelloWait{1000};
+// Larger than any report, so that a long packet is cut rather than split.
+constexpr std::size_t kPacketLimit = 4096;
+
+class Socket {
+ public:
+  explicit Socket(int fd = -1) : fd_(fd) {}
+  Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Socket& operator=(Socket&&) = delete;
+  ~Socket() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+Error SystemError(const std::string& what) { return Error{what + ": " + std::strerror(errno)}; }
+
+enum class Wait { Readable, TimedOut, Failed };
+
+// Waits until the socket has a packet or an end to read, resuming after signals.
+Wait WaitReadable(int fd, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd entry{fd, POLLIN, 0};
+    int ready = poll(&entry, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    if (ready > 0) return (entry.revents & (POLLIN | POLLHUP)) ? Wait::Readable : Wait::Failed;
+    if (ready == 0) return Wait::TimedOut;
+    if (errno != EINTR) return Wait::Failed;
+  }
+}
+
+struct Connection {
+  Socket socket;
+  VirtualReceiverHello hello;
+};
+
+Result<Connection> Connect(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return Error{"socket path too long: " + path};
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+
+  Socket socket(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  if (socket.fd() < 0) return SystemError("socket");
+  int connected;
+  do {
+    connected = connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  } while (connected != 0 && errno == EINTR);
+  if (connected != 0) return SystemError("connect " + path);
+
+  if (WaitReadable(socket.fd(), kHelloWait) != Wait::Readable) {
+    return Error{path + ": no hello from the receiver"};
+  }
+  std::array<std::uint8_t, kPacketLimit> packet;
+  ssize_t got = recv(socket.fd(), packet.data(), packet.size(), 0);
+  if (got < 0) return SystemError("recv " + path);
+  auto hello = DecodeHello(std::span(packet.data(), static_cast<std::size_t>(got)));
+  if (!hello) return Error{path + ": not a virtual receiver"};
+  return Connection{std::move(socket), *hello};
+}
+
+class VirtualReceiverDevice final : public HidDevice {
+ public:
+  explicit VirtualReceiverDevice(Connection connection) : connection_(std::move(connection)) {}
+
+  std::size_t InputReportLength() const override { return connection_.hello.reportLength; }
+
+  std::optional<HidAttributes> Attributes() const override {
+    const VirtualReceiverHello& hello = connection_.hello;
+    return HidAttributes{hello.vendorId, hello.productId, hello.releaseNumber};
+  }
+
+  HidReadOutcome Read(std::span<std::uint8_t> report, std::chrono::milliseconds timeout) override {
+    const int fd = connection_.socket.fd();
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      switch (WaitReadable(fd, std::max(left, std::chrono::milliseconds{0}))) {
+        case Wait::TimedOut:
+          return HidReadOutcome::TimedOut;
+        case Wait::Failed:
+          return HidReadOutcome::Failed;
+        case Wait::Readable:
+          break;
+      }
+      // Queued reports come before the end of a closed connection.
+      ssize_t got = recv(fd, packet_.data(), packet_.size(), MSG_DONTWAIT);
+      if (got > 0) {
+        std::copy_n(packet_.begin(), std::min(static_cast<std::size_t>(got), report.size()),
+                    report.begin());
+        return HidReadOutcome::Report;
+      }
+      if (got == 0) return HidReadOutcome::Failed;
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return HidReadOutcome::Failed;
+    }
+  }
+
+ private:
+  Connection connection_;
+  std::array<std::uint8_t, kPacketLimit> packet_{};
+};
+
+class VirtualReceiverBus final : public HidBus {
+ public:
+  explicit VirtualReceiverBus(std::string socketPath) : socketPath_(std::move(socketPath)) {}
+
+  std::vector<std::string> InterfacePaths() override {
+    struct stat info {};
+    if (stat(socketPath_.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return {};
+    return {socketPath_};
+  }
+
+  std::optional<HidAttributes> ProbeAttributes(const std::string& path) override {
+    auto connection = Connect(path);
+    if (!connection) return std::nullopt;
+    const VirtualReceiverHello& hello = connection->hello;
+    return HidAttributes{hello.vendorId, hello.productId, hello.releaseNumber};
+  }
+
+  Result<std::unique_ptr<HidDevice>> Open(const std::string& path) override {
+    auto connection = Connect(path);
+    if (!connection) return connection.error();
+    return std::unique_ptr<HidDevice>(
+        std::make_unique<VirtualReceiverDevice>(std::move(*connection)));
+  }
+
+ private:
+  std::string socketPath_;
+};
+
+}  // namespace
+
+std::unique_ptr<HidBus> MakeVirtualReceiverBus(std::string socketPath) {
+  return std::make_unique<VirtualReceiverBus>(std::move(socketPath));
+}
+
+}  // namespace sv
