@@ -398,8 +398,8 @@ class Remote {
 
   // Keys held down repeat faster than reports go out; those beyond a short queue are dropped.
   void Press(const std::string& line) {
-    if (pending_.size() + commands_.size() >= 2) return;
-    if (line.rfind("press ", 0) == 0) Say(line.substr(6));
+    if (pending_.size() + commands_.size() >= 4) return;
+    Say(line.rfind("press ", 0) == 0 ? line.substr(6) : line);
     Queue(line, "key");
   }
 
