@@ -1,0 +1,59 @@
+#include "AgentInstallation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <stdexcept>
+
+AgentInstallation::AgentInstallation() {
+  QDir(directory_.path()).mkpath("config");
+  for (const char* program : {"sonavista", "keyloom", "sonavista-remote"}) {
+    QString built = QString(SV_BIN_DIR) + "/" + program;
+    if (QFile::exists(built)) QFile::copy(built, QString::fromStdString(Executable(program)));
+  }
+}
+
+void AgentInstallation::PutConfigFile(const std::string& name, const std::string& content) {
+  QFile file(QString::fromStdString(ConfigDirectory() + "/" + name));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    throw std::runtime_error("cannot write " + name);
+  }
+  file.write(content.data(), static_cast<qint64>(content.size()));
+}
+
+void AgentInstallation::RemoveConfigFile(const std::string& name) {
+  QFile::remove(QString::fromStdString(ConfigDirectory() + "/" + name));
+}
+
+void AgentInstallation::PutBundledConfig() {
+  QDir bundled(QString(SV_SOURCE_DIR) + "/data/config");
+  for (const QString& name : bundled.entryList(QDir::Files)) {
+    QFile::copy(bundled.filePath(name), QString::fromStdString(ConfigDirectory()) + "/" + name);
+  }
+}
+
+std::string AgentInstallation::Directory() const { return directory_.path().toStdString(); }
+
+std::string AgentInstallation::ConfigDirectory() const { return Directory() + "/config"; }
+
+std::string AgentInstallation::Executable(const std::string& name) const {
+  return Directory() + "/" + name;
+}
+
+ProcessOutput RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  QStringList args;
+  for (const auto& argument : arguments) args << QString::fromStdString(argument);
+  QProcess process;
+  process.start(QString::fromStdString(program), args);
+  ProcessOutput output;
+  if (!process.waitForFinished(30000)) {
+    process.kill();
+    process.waitForFinished();
+    output.err = "did not finish: " + process.errorString().toStdString();
+    return output;
+  }
+  output.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  output.out = process.readAllStandardOutput().toStdString();
+  output.err = process.readAllStandardError().toStdString();
+  return output;
+}

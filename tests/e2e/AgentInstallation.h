@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <string>
+
+// A private installation: the built executables copied into a temporary directory with a
+// config/ directory beside them, as an installed system has it.
+class AgentInstallation {
+ public:
+  AgentInstallation();
+
+  // Writes a file into config/ (the content as given, byte for byte).
+  void PutConfigFile(const std::string& name, const std::string& content);
+  void RemoveConfigFile(const std::string& name);
+  // Copies the bundled installation data into config/.
+  void PutBundledConfig();
+
+  std::string Directory() const;
+  std::string ConfigDirectory() const;
+  std::string Executable(const std::string& name) const;
+
+ private:
+  QTemporaryDir directory_;
+};
+
+struct ProcessOutput {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program to its end (at most 30 s) and collects what it printed.
+ProcessOutput RunProgram(const std::string& program, const std::vector<std::string>& arguments);

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "AgentInstallation.h"
+
+namespace {
+
+const std::string kConfig = "3\r\n5\r\n2\r\n4\r\n50\r\n200\r\n255\r\n442\r\n";
+const std::string kDevice =
+    "Multi-Media Control Device Setup File\r\n\r\nCTRL MOUSE_MOVEMENT = 7\r\n\r\n"
+    "App_Name = Player B\r\n/usr/bin/player-b\r\nApp_Name = None\r\nNot Set\r\n"
+    "App_Name = Player A\r\n/opt/Player A/run\r\n\r\n- END -\r\n";
+const std::string kMapping =
+    "Multi-Media Control Map File\r\n\r\n"
+    "000App_Name = Player A\r\nApp_Class = PlayerA\r\nApp_File = player-a\r\n"
+    "Play_ACTION = 00000020\r\nStop_ACTION = 00000053\r\nFull_ACTION = 00000046\r\n"
+    "Back_ACTION = 00000025\r\nFwd_ACTION = 00000027\r\n\r\n"
+    "001App_Name = Player B\r\nApp_Class = player-b\r\nApp_File = player-b\r\n"
+    "Play_ACTION = 00001150\r\nStop_ACTION = 00001053\r\nFull_ACTION = 00000046\r\n"
+    "Back_ACTION = 0000114e\r\nFwd_ACTION = 00001142\r\n\r\n- END -\r\n";
+
+class CheckCommand : public ::testing::Test {
+ protected:
+  ProcessOutput Check() { return RunProgram(install.Executable("sonavista"), {"--check"}); }
+
+  void PutAll() {
+    install.PutConfigFile("config.ini", kConfig);
+    install.PutConfigFile("device.txt", kDevice);
+    install.PutConfigFile("mapping.txt", kMapping);
+  }
+
+  AgentInstallation install;
+};
+
+TEST_F(CheckCommand, PrintsTheValuesAndTheProgramTable) {
+  PutAll();
+  auto result = Check();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "config\t3\t5\t2\t4\t50\t200\t255\n"
+            "mouse_speed\t7\n"
+            "entry\t0\tPlayer B\t/usr/bin/player-b\t1\tPlayer B\tplayer-b\tplayer-b\t"
+            "00001150\t00001053\t00000046\t0000114e\t00001142\t\t\t\t\t\t\n"
+            "entry\t1\tNone\tNot Set\t-1\tNOT_DEFINED\tNOT_DEFINED\t\t"
+            "NOT_DEFINED\tNOT_DEFINED\tNOT_DEFINED\tNOT_DEFINED\tNOT_DEFINED\t\t\t\t\t\t\n"
+            "entry\t2\tPlayer A\t/opt/Player A/run\t0\tPlayer A\tPlayerA\tplayer-a\t"
+            "00000020\t00000053\t00000046\t00000025\t00000027\t\t\t\t\t\t\n");
+}
+
+TEST_F(CheckCommand, EndsAtTheFirstFailingStepWithItsMessage) {
+  struct Case {
+    const char* what;
+    std::function<void(AgentInstallation&)> breakIt;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"no mapping.txt", [](auto& i) { i.RemoveConfigFile("mapping.txt"); },
+       "warning: Control Map file Not Found\n"},
+      {"no config.ini", [](auto& i) { i.RemoveConfigFile("config.ini"); },
+       "warning: Invalid Config file\n"},
+      {"wrong check value",
+       [](auto& i) { i.PutConfigFile("config.ini", "3\r\n5\r\n2\r\n4\r\n50\r\n200\r\n255\r\n443\r\n"); },
+       "warning: Invalid Config file\n"},
+      {"no device.txt", [](auto& i) { i.RemoveConfigFile("device.txt"); },
+       "warning: Thanks for using our PC Remote Control, please run setup before use.\n"
+       "warning: Invalid Device file\n"},
+      {"not a device file", [](auto& i) { i.PutConfigFile("device.txt", "Device File\r\n"); },
+       "warning: Invalid Device file\n"},
+  };
+  for (const auto& c : cases) {
+    PutAll();
+    c.breakIt(install);
+    auto result = Check();
+    EXPECT_EQ(result.exitCode, 1) << c.what;
+    // A refused config.ini also says why, on a line of its own.
+    EXPECT_EQ(result.err.substr(0, c.err.size()), c.err) << c.what;
+    EXPECT_EQ(result.out, "") << c.what;
+  }
+}
+
+TEST_F(CheckCommand, AWrongMapHeaderWarnsOncePerProgramAndGoesOn) {
+  PutAll();
+  install.PutConfigFile("mapping.txt", "Map\r\n\r\n- END -\r\n");
+  auto result = Check();
+  EXPECT_EQ(result.exitCode, 0);
+  std::string warning = "warning: Control Map file Not Found\n";
+  EXPECT_EQ(result.err, warning + warning + warning);
+  EXPECT_NE(result.out.find("entry\t0\tPlayer B\t/usr/bin/player-b\t-1\tNOT_DEFINED"),
+            std::string::npos);
+}
+
+TEST_F(CheckCommand, TheBundledConfigurationStartsAndAssignsKnownPrograms) {
+  install.PutBundledConfig();
+  auto result = Check();
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "config\t3\t5\t2\t4\t50\t200\t255");
+  // Every assigned program has a section in the bundled map: its id is not -1.
+  EXPECT_EQ(result.out.find("\t-1\t"), std::string::npos) << result.out;
+}
+
+TEST(CheckValue, PrintsTheCheckOfSevenValues) {
+  AgentInstallation install;
+  auto sonavista = install.Executable("sonavista");
+  auto result = RunProgram(sonavista, {"--check-value", "3", "5", "2", "4", "50", "200", "255"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "442\n");
+  EXPECT_EQ(RunProgram(sonavista, {"--check-value", "3", "5"}).exitCode, 2);
+  EXPECT_EQ(RunProgram(sonavista, {"--check-value", "3", "5", "2", "4", "5x", "200", "255"}).exitCode,
+            2);
+}
+
+}  // namespace
