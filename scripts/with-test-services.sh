@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Usage: scripts/with-test-services.sh COMMAND [ARGUMENT...]
+#
+# Runs COMMAND with private test services and returns its exit status:
+#   - a virtual X display (Xvfb) with the openbox window manager, exported as DISPLAY;
+#   - a PulseAudio server with a null sink as its default sink, exported as PULSE_SERVER.
+# Every service waits until it answers (bounded deadlines, no fixed sleeps), and exactly the
+# processes started here are stopped again when the script ends, also on failure or interrupt.
+# Inside an earlier run (SV_TEST_SERVICES set) the command runs on the services already there.
+#
+# To add a service: write a start_NAME function that starts it in the background, calls
+# `remember $!`, waits for it with `wait_until` and exports what clients need; then call it
+# below, after the services it depends on.
+set -uo pipefail
+
+if [[ $# -eq 0 ]]; then
+  echo "usage: $0 COMMAND [ARGUMENT...]" >&2
+  exit 2
+fi
+
+if [[ -n "${SV_TEST_SERVICES:-}" ]]; then
+  exec "$@"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/sv-services.XXXXXX")
+started=()  # process ids, in start order
+
+remember() { started+=("$1"); }
+
+stop_services() {
+  local i pid deadline
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+    pid=${started[i]}
+    kill -TERM "$pid" 2>/dev/null || continue
+    deadline=$((SECONDS + 5))
+    while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
+      sleep 0.05
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap stop_services EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+fail() {
+  echo "with-test-services: $1" >&2
+  [[ -n "${2:-}" && -f "$2" ]] && tail -n 20 "$2" >&2
+  exit 1
+}
+
+# wait_until SECONDS PID COMMAND...: polls COMMAND until it succeeds; fails when the time is up
+# or the service PID has ended.
+wait_until() {
+  local seconds=$1 pid=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    kill -0 "$pid" 2>/dev/null || return 1
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# Services keep their files in the private directory, never in the user's home.
+service_env=(HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+  XDG_CACHE_HOME="$work/home/.cache")
+mkdir -p "$work/home"
+
+display_in_use() {
+  [[ -e /tmp/.X$1-lock || -e /tmp/.X11-unix/X$1 ]] ||
+    grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+}
+
+start_x() {
+  local log="$work/xvfb.log" number tries=0
+  number=$((100 + $$ % 100))
+  while ((tries < 20 && number < 1000)); do
+    if display_in_use "$number"; then
+      number=$((number + 1))
+      continue
+    fi
+    tries=$((tries + 1))
+    # Xvfb's lock file makes a second server on the same number give up: then try the next.
+    # Without -noreset the server resets whenever its last client leaves, and refuses the
+    # clients that come in the meantime.
+    env "${service_env[@]}" Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset \
+      >"$log" 2>&1 &
+    if wait_until 15 $! xdpyinfo -display ":$number"; then
+      remember $!
+      export DISPLAY=":$number"
+      return
+    fi
+    kill -KILL $! 2>/dev/null
+    wait $! 2>/dev/null
+    number=$((number + 1))
+  done
+  fail "Xvfb did not start" "$log"
+}
+
+has_window_manager() {
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id #'
+}
+
+start_window_manager() {
+  local log="$work/openbox.log"
+  env "${service_env[@]}" openbox --sm-disable >"$log" 2>&1 &
+  remember $!
+  wait_until 15 $! has_window_manager || fail "openbox did not start" "$log"
+}
+
+start_audio() {
+  local runtime="$work/runtime" log="$work/pulseaudio.log"
+  mkdir -m 0700 "$runtime"
+  env -u DISPLAY "${service_env[@]}" XDG_RUNTIME_DIR="$runtime" \
+    pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit -n \
+    --load=module-null-sink --load=module-native-protocol-unix >"$log" 2>&1 &
+  remember $!
+  export PULSE_SERVER="unix:$runtime/pulse/native"
+  wait_until 15 $! pactl info || fail "pulseaudio did not start" "$log"
+}
+
+start_x
+start_window_manager
+start_audio
+# Later services (the D-Bus buses, the tray) start here.
+
+export SV_TEST_SERVICES=1
+"$@"

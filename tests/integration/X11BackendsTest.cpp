@@ -1,0 +1,406 @@
+// The X11 backends against a real X server with a window manager (see
+// scripts/with-test-services.sh), driving a small test client that logs what it receives.
+#include <gtest/gtest.h>
+// After GoogleTest: Xlib defines macros such as None and Bool.
+#include <X11/XF86keysym.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <regex>
+
+#include "Launcher.h"
+#include "MouseControl.h"
+#include "SendKey.h"
+#include "Support.h"
+#include "WindowTitles.h"
+#include "X11Connection.h"
+#include "X11InputSynth.h"
+#include "X11Keymap.h"
+#include "X11Services.h"
+
+extern char** environ;
+
+namespace sv {
+namespace {
+
+using test::WaitUntil;
+using Lines = std::vector<std::string>;
+
+// Sets an environment variable for the life of the object.
+class EnvironmentChange {
+ public:
+  EnvironmentChange(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~EnvironmentChange() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+struct Client {
+  pid_t pid = 0;
+  std::string log;
+  WindowId window = 0;
+};
+
+class X11Backends : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x.status.ok()) << x.status.error().message;
+    probe_ = XOpenDisplay(nullptr);
+    ASSERT_NE(probe_, nullptr);
+    char pattern[] = "/tmp/sv-x11-test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+  }
+
+  void TearDown() override {
+    for (const Client& client : clients_) {
+      kill(client.pid, SIGTERM);
+      waitpid(client.pid, nullptr, 0);
+    }
+    if (probe_) XCloseDisplay(probe_);
+    test::Run("rm -rf '" + directory_ + "'");
+  }
+
+  // Starts a test client and waits until its window is mapped.
+  Client StartClient(const std::string& className, const std::string& title) {
+    Client client;
+    client.log = directory_ + "/client" + std::to_string(clients_.size()) + ".log";
+    std::string program = SV_TEST_CLIENT;
+    char* argv[] = {program.data(), const_cast<char*>(className.c_str()),
+                    const_cast<char*>(title.c_str()), client.log.data(), nullptr};
+    EXPECT_EQ(posix_spawn(&client.pid, argv[0], nullptr, nullptr, argv, environ), 0);
+    clients_.push_back(client);
+    std::smatch match;
+    EXPECT_TRUE(WaitUntil([&] {
+      const std::string text = test::ReadText(client.log);
+      static const std::regex mapped("mapped (0x[0-9a-f]+)");
+      if (!std::regex_search(text, match, mapped)) return false;
+      client.window = std::stoul(match[1].str(), nullptr, 16);
+      return true;
+    })) << "the test client did not map its window";
+    // The window manager lists it once it manages it.
+    EXPECT_TRUE(WaitUntil([&] { return Listed(client.window); }));
+    return client;
+  }
+
+  bool Listed(WindowId window) {
+    for (WindowId w : x.windows->TopLevelWindows()) {
+      if (w == window) return true;
+    }
+    return false;
+  }
+
+  // Activates the client's window and waits until it has the keyboard focus.
+  void Focus(const Client& client) {
+    ActivateWindow(*x.windows, client.window);
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == client.window && HasFocus(client); }))
+        << "the test client did not get the focus";
+  }
+
+  bool HasFocus(const Client& client) {
+    Lines lines = test::ReadLines(client.log);
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+      if (*it == "focus in") return true;
+      if (*it == "focus out") return false;
+    }
+    return false;
+  }
+
+  WindowId ActiveWindow() {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    WindowId active = 0;
+    if (XGetWindowProperty(probe_, DefaultRootWindow(probe_),
+                           XInternAtom(probe_, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        count == 1) {
+      active = *reinterpret_cast<unsigned long*>(data);
+    }
+    if (data) XFree(data);
+    return active;
+  }
+
+  // The key events of the client's log from line `from` on, as "press NAME" or "release NAME".
+  static Lines KeyEvents(const Client& client, std::size_t from, Lines* states = nullptr) {
+    Lines events;
+    Lines lines = test::ReadLines(client.log);
+    static const std::regex key("(press|release) (\\S+) state (0x[0-9a-f]+) keycode (\\d+)");
+    for (std::size_t i = from; i < lines.size(); ++i) {
+      std::smatch match;
+      if (!std::regex_match(lines[i], match, key)) continue;
+      events.push_back(match[1].str() + " " + match[2].str());
+      if (states) states->push_back(match[3].str());
+    }
+    return events;
+  }
+
+  Point PointerAsXdotoolSees() {
+    std::smatch match;
+    const std::string text = test::Run("xdotool getmouselocation");
+    static const std::regex location("x:(-?\\d+) y:(-?\\d+)");
+    if (!std::regex_search(text, match, location)) return {-1, -1};
+    return {std::stoi(match[1].str()), std::stoi(match[2].str())};
+  }
+
+  X11Services x = OpenX11Services();
+  Display* probe_ = nullptr;  // the test's own connection, for looking
+  std::string directory_;
+  std::vector<Client> clients_;
+};
+
+TEST_F(X11Backends, KeyStrokesArriveAsTheirRecordsInOrder) {
+  const Client client = StartClient("SvKeys", "keys");
+  Focus(client);
+  struct Case {
+    std::uint32_t actionValue;
+    Lines events;
+  };
+  const Case cases[] = {
+      {0x1150, {"press Control_L", "press p", "release p", "release Control_L"}},
+      {0x20, {"press space", "release space"}},  // the code 0 records send nothing
+      {0x1011122E,
+       {"press Alt_L", "press Control_L", "press Shift_L", "press Delete", "release Delete",
+        "release Shift_L", "release Control_L", "release Alt_L"}},
+  };
+  for (const auto& c : cases) {
+    const std::size_t from = test::ReadLines(client.log).size();
+    SendKeyStroke(*x.input, c.actionValue);
+    Lines events;
+    WaitUntil([&] { return (events = KeyEvents(client, from)).size() >= c.events.size(); });
+    EXPECT_EQ(events, c.events) << std::hex << c.actionValue;
+  }
+}
+
+TEST_F(X11Backends, TheKeyOfAStrokeSeesItsModifiersHeld) {
+  const Client client = StartClient("SvKeys", "keys");
+  Focus(client);
+  SendKeyStroke(*x.input, 0x1150);
+  Lines states;
+  ASSERT_TRUE(WaitUntil([&] {
+    states.clear();
+    return KeyEvents(client, 0, &states).size() == 4;
+  }));
+  EXPECT_EQ(std::stoul(states[1], nullptr, 16) & ControlMask, unsigned{ControlMask});
+}
+
+TEST_F(X11Backends, AKeysymTheLayoutLacksArrivesThroughASpareKeyCodeThatIsGivenBack) {
+  const Client client = StartClient("SvKeys", "keys");
+  Focus(client);
+  ASSERT_EQ(X11Keymap(probe_).Unshifted(XK_F13), 0) << "the layout has F13 after all";
+  {
+    X11InputSynth input(X11Connection::Open());
+    SendKeyStroke(input, 0x7C);  // F13
+    Lines events;
+    WaitUntil([&] { return (events = KeyEvents(client, 0)).size() >= 2; });
+    EXPECT_EQ(events, (Lines{"press F13", "release F13"}));
+    SendKeyStroke(input, 0x7C);  // the spare stays mapped for the next stroke
+    WaitUntil([&] { return (events = KeyEvents(client, 0)).size() >= 4; });
+    EXPECT_EQ(events.size(), 4u);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return X11Keymap(probe_).Unshifted(XK_F13) == 0; }));
+}
+
+TEST_F(X11Backends, MediaKeysUseTheLayoutsOwnKeyCodes) {
+  const Client client = StartClient("SvKeys", "keys");
+  Focus(client);
+  const KeyCode play = X11Keymap(probe_).Unshifted(XF86XK_AudioPlay);
+  ASSERT_NE(play, 0);
+  SendKeyStroke(*x.input, 0xB3);
+  SendKeyStroke(*x.input, 0xB0);
+  SendKeyStroke(*x.input, 0xAD);
+  Lines events;
+  WaitUntil([&] { return (events = KeyEvents(client, 0)).size() >= 6; });
+  EXPECT_EQ(events, (Lines{"press XF86AudioPlay", "release XF86AudioPlay", "press XF86AudioNext",
+                           "release XF86AudioNext", "press XF86AudioMute",
+                           "release XF86AudioMute"}));
+  EXPECT_NE(test::ReadText(client.log).find("XF86AudioPlay state 0x0 keycode " +
+                                            std::to_string(play)),
+            std::string::npos);
+}
+
+TEST_F(X11Backends, MouseMovesByTheComputedPixels) {
+  MouseControl mouse(*x.input);
+  x.input->SetCursorPosition({200, 300});
+  ASSERT_TRUE(WaitUntil([&] { return PointerAsXdotoolSees() == Point{200, 300}; }));
+
+  struct Case {
+    std::uint32_t code;
+    std::uint32_t previousCode;
+    std::int32_t speed;
+    Point expected;
+  };
+  const Case cases[] = {
+      {0x04830200, 0, 5, {203, 298}},           // 3 right, 2 up
+      {0x04858500, 0x04830200, 5, {208, 303}},  // after the jump away and back
+      {0x04050000, 0, 10, {198, 303}},          // double speed
+      {0x04820200, 0, 1, {198, 303}},           // a fifth: too little to move
+  };
+  for (const auto& c : cases) {
+    mouse.MouseAction(c.code, c.previousCode, c.speed);
+    EXPECT_TRUE(WaitUntil([&] { return PointerAsXdotoolSees() == c.expected; }))
+        << std::hex << c.code << std::dec << ": at " << PointerAsXdotoolSees().x << ","
+        << PointerAsXdotoolSees().y;
+  }
+  EXPECT_EQ(x.input->CursorPosition(), (Point{198, 303}));
+}
+
+TEST_F(X11Backends, ButtonPressesAndReleasesReachTheWindowUnderThePointer) {
+  const Client client = StartClient("SvMouse", "mouse");
+  Focus(client);
+  int rootX = 0, rootY = 0;
+  Window child;
+  XTranslateCoordinates(probe_, client.window, DefaultRootWindow(probe_), 160, 120, &rootX,
+                        &rootY, &child);
+  x.input->SetCursorPosition({rootX, rootY});
+  ASSERT_TRUE(WaitUntil([&] { return x.input->CursorPosition() == Point{rootX, rootY}; }));
+
+  MouseControl mouse(*x.input);
+  mouse.MouseAction(0x04000002, 0, 5);
+  mouse.MouseAction(0x04000002, 0x04000002, 5);  // held: no second press
+  mouse.MouseAction(0x04000004, 0x04000002, 5);
+  mouse.ReleaseMouseButtons();
+  const std::string at = " at " + std::to_string(rootX) + " " + std::to_string(rootY);
+  const Lines expected{"button press 1" + at, "button press 3" + at, "button release 1" + at,
+                       "button release 3" + at};
+  Lines buttons;
+  WaitUntil([&] {
+    buttons.clear();
+    for (const auto& line : test::ReadLines(client.log)) {
+      if (line.starts_with("button")) buttons.push_back(line);
+    }
+    return buttons.size() >= expected.size();
+  });
+  EXPECT_EQ(buttons, expected);
+}
+
+TEST_F(X11Backends, FindProgramWindowMatchesTheClassExactlyAndTakesTheTopmost) {
+  const Client first = StartClient("SvProbe", "first");
+  const Client second = StartClient("SvProbe", "second");
+  const Client other = StartClient("svprobe", "other");
+
+  ActivateWindow(*x.windows, first.window);
+  EXPECT_TRUE(WaitUntil([&] { return FindProgramWindow(*x.windows, "SvProbe") == first.window; }));
+  ActivateWindow(*x.windows, second.window);
+  EXPECT_TRUE(
+      WaitUntil([&] { return FindProgramWindow(*x.windows, "SvProbe") == second.window; }));
+
+  EXPECT_EQ(FindProgramWindow(*x.windows, "svprobe"), other.window);
+  EXPECT_EQ(FindProgramWindow(*x.windows, "SVPROBE"), 0u);
+  EXPECT_EQ(FindProgramWindow(*x.windows, "sv_test_client"), 0u);  // the instance part
+
+  const auto facts = x.windows->Describe(second.window);
+  ASSERT_TRUE(facts);
+  EXPECT_EQ(facts->title, "second");
+  EXPECT_EQ(facts->className, "SvProbe");
+  EXPECT_TRUE(facts->visible);
+  EXPECT_FALSE(facts->hasParent);
+}
+
+TEST_F(X11Backends, ActivateWindowRestoresAMinimisedWindowAndMakesItActive) {
+  const Client client = StartClient("SvMini", "minimised");
+  const Client cover = StartClient("SvCover", "cover");
+  Focus(cover);
+  test::Run("xdotool windowminimize " + std::to_string(client.window));
+  ASSERT_TRUE(WaitUntil([&] { return x.windows->IsMinimised(client.window) == true; }));
+  EXPECT_TRUE(x.windows->Describe(client.window)->visible);  // minimised still counts
+  EXPECT_EQ(FindProgramWindow(*x.windows, "SvMini"), client.window);
+
+  ActivateWindow(*x.windows, client.window);
+  EXPECT_TRUE(WaitUntil([&] {
+    return x.windows->IsMinimised(client.window) == false && ActiveWindow() == client.window &&
+           HasFocus(client);
+  }));
+  EXPECT_EQ(x.windows->TopLevelWindows().front(), client.window);
+}
+
+TEST_F(X11Backends, WindowsAreFoundByTheirExactTitle) {
+  const Client setup = StartClient("Keyloom", std::string(kSetupMainWindowTitle));
+  EXPECT_EQ(x.windows->FindByTitle(kSetupMainWindowTitle), setup.window);
+  EXPECT_EQ(x.windows->FindByTitle(kSetupInstanceTitle), 0u);
+  EXPECT_EQ(x.windows->FindByTitle("sonavista - device setup v1.0.9"), 0u);
+}
+
+TEST_F(X11Backends, AWindowThatIsGoneIsNeitherDescribedNorPlaced) {
+  const Client client = StartClient("SvGone", "gone");
+  kill(client.pid, SIGKILL);
+  ASSERT_TRUE(WaitUntil([&] { return !x.windows->Describe(client.window); }));
+  EXPECT_FALSE(x.windows->IsMinimised(client.window));
+  x.windows->Restore(client.window);
+  x.windows->Activate(client.window);
+  EXPECT_EQ(FindProgramWindow(*x.windows, "SvGone"), 0u);
+}
+
+TEST_F(X11Backends, KeyNamesFollowTheLayout) {
+  struct Case {
+    std::uint8_t virtualKey;
+    std::string name;
+  };
+  const Case cases[] = {
+      {0x41, "A"},        {0x5A, "Z"},      {0x31, "1"},    {0xBA, ";"},   {0xDE, "'"},
+      {0xC0, "`"},        {0xE2, "<"},      {0x1B, "Escape"}, {0x70, "F1"}, {0x87, "F24"},
+      {0x60, "KP_0"},     {0xB3, "XF86AudioPlay"}, {0x20, " "}, {0x01, ""},  {0x07, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(x.keyboard->KeyName(c.virtualKey), c.name) << std::hex << int(c.virtualKey);
+  }
+}
+
+TEST_F(X11Backends, HeldKeysAndButtonsAreSeen) {
+  const Client client = StartClient("SvHeld", "held");
+  Focus(client);
+  const KeyRecord rightCtrlDown[] = {{0xA3, false}};
+  const KeyRecord rightCtrlUp[] = {{0xA3, true}};
+  x.input->SendKeys(rightCtrlDown);
+  EXPECT_TRUE(WaitUntil([&] { return x.keyboard->IsKeyDown(0x11); }));
+  EXPECT_TRUE(x.keyboard->IsKeyDown(0xA3));
+  EXPECT_FALSE(x.keyboard->IsKeyDown(0xA2));
+  x.input->SendKeys(rightCtrlUp);
+  EXPECT_TRUE(WaitUntil([&] { return !x.keyboard->IsKeyDown(0x11); }));
+
+  x.input->SendMouseButton(MouseButtonEvent::LeftDown);
+  EXPECT_TRUE(WaitUntil([&] { return x.keyboard->IsKeyDown(0x01); }));
+  EXPECT_FALSE(x.keyboard->IsKeyDown(0x02));
+  x.input->SendMouseButton(MouseButtonEvent::LeftUp);
+  EXPECT_TRUE(WaitUntil([&] { return !x.keyboard->IsKeyDown(0x01); }));
+}
+
+TEST(X11WithoutDisplay, ServicesAreInertAndTheFactorySaysWhy) {
+  struct Case {
+    const char* display;
+    const char* reason;
+  };
+  const Case cases[] = {{nullptr, "DISPLAY is not set"}, {":9999", ":9999"}};
+  for (const auto& c : cases) {
+    EnvironmentChange display("DISPLAY", c.display);
+    X11Services x = OpenX11Services();
+    ASSERT_FALSE(x.status.ok());
+    EXPECT_NE(x.status.error().message.find(c.reason), std::string::npos)
+        << x.status.error().message;
+    SendKeyStroke(*x.input, 0x1150);
+    x.input->SendMouseButton(MouseButtonEvent::LeftDown);
+    x.input->SetCursorPosition({10, 10});
+    EXPECT_EQ(x.input->CursorPosition(), (Point{0, 0}));
+    EXPECT_TRUE(x.windows->TopLevelWindows().empty());
+    EXPECT_EQ(x.windows->FindByTitle(kAgentTitle), 0u);
+    EXPECT_FALSE(x.windows->Describe(0x400001));
+    EXPECT_FALSE(x.windows->IsMinimised(0x400001));
+    x.windows->Activate(0x400001);
+    EXPECT_EQ(x.keyboard->KeyName(0x41), "");
+    EXPECT_FALSE(x.keyboard->IsKeyDown(0x41));
+  }
+}
+
+}  // namespace
+}  // namespace sv
