@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins libhidapi-dev libx11-dev libxtst-dev libpulse-dev
+  qt6-base-dev qt6-qpa-plugins libqt6svg6 libhidapi-dev libx11-dev libxtst-dev libpulse-dev
   libgtest-dev libgmock-dev
   # running on a machine without a desktop, and the tests' real services
   xvfb openbox xdotool x11-utils trayer imagemagick

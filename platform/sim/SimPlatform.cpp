@@ -25,7 +25,9 @@ SimPlatform::SimPlatform()
       processes(Own<SimProcesses>(platform.processes)),
       timer(Own<SimTimer>(platform.timer)),
       messages(Own<SimMessageBoxes>(platform.messages)),
-      instances(Own<SimInstances>(platform.instances)) {
+      instances(Own<SimInstances>(platform.instances)),
+      power(Own<SimPower>(platform.power)),
+      desktop(Own<SimDesktop>(platform.desktop)) {
   processes.onStart = [&sim = windows](const std::string& path) { sim.ProgramStarted(path); };
 }
 

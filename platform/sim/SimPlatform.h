@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "SimDesktop.h"
 #include "SimFiles.h"
 #include "SimHidBus.h"
 #include "SimInput.h"
@@ -8,6 +9,7 @@
 #include "SimKeyboard.h"
 #include "SimMessageBoxes.h"
 #include "SimMixer.h"
+#include "SimPower.h"
 #include "SimProcesses.h"
 #include "SimTimer.h"
 #include "SimVersionInfo.h"
@@ -32,6 +34,8 @@ class SimPlatform {
   SimTimer& timer;
   SimMessageBoxes& messages;
   SimInstances& instances;
+  SimPower& power;
+  SimDesktop& desktop;
 };
 
 }  // namespace sv

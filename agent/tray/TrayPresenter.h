@@ -1,0 +1,104 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "AboutPresenter.h"
+#include "AgentWindows.h"
+#include "FormControl.h"
+#include "Platform.h"
+#include "ShutDownPresenter.h"
+#include "TrayIcon.h"
+
+namespace sv {
+
+class Agent;
+
+enum class TrayPicture { Program, ReceiverConnected, ReceiverNotConnected };
+
+// SystemTrayMenu and its items mFile(0) to mFile(4); "-" is a separator line.
+struct TrayMenu {
+  std::string_view caption;
+  std::array<std::string_view, 5> items;
+};
+inline constexpr TrayMenu kTrayMenu{"System tray",
+                                    {"Open Setup", "About", "-", "Close", "Exit Sonavista"}};
+inline constexpr Colour kMenuColour{253, 234, 225};
+
+enum TrayMenuItem { kOpenSetup = 0, kAbout = 1, kSeparator = 2, kClose = 3, kExit = 4 };
+
+// The notification-area icon and its menu, as the tray presenter drives them.
+class TrayView {
+ public:
+  virtual ~TrayView() = default;
+
+  // ShellTrayAdd: shows the icon with the picture and the tip; false when there is no tray.
+  virtual bool AddIcon(TrayPicture picture, std::string_view tip) = 0;
+  virtual void ShowPicture(TrayPicture picture) = 0;
+  virtual void RemoveIcon() = 0;
+  virtual void SetMenuColour(Colour colour) = 0;
+  // Shows kTrayMenu at the mouse position; the index of the item chosen, or nothing.
+  virtual std::optional<int> PopUpMenu() = 0;
+  // Has Form_Unload run once the current event's handlers have returned.
+  virtual void PostClose() = 0;
+  // Unloads the tray form itself: the agent's event loop ends.
+  virtual void UnloadTrayForm() = 0;
+};
+
+// frmSystray: the tray icon, its menu, the reaction to suspend and resume, and the active agent
+// window with the two dialogs it opens. The agent is attached after both are made.
+class TrayPresenter final : public TrayIcon, public AgentWindows {
+ public:
+  // `notice` takes the one line said when there is no tray to show the icon in.
+  TrayPresenter(Platform& platform, TrayView& view, ShutDownView& shutDownView,
+                AboutView& aboutView, std::function<void(std::string_view)> notice);
+
+  void Attach(Agent& agent);
+
+  // Form_Load: adds the icon; only then are suspend and resume watched.
+  void Load() override;
+  void SetTrayIconState(bool connected) override;
+
+  bool ActiveWindowIsTray() const override { return active_ == AgentWindow::Tray; }
+  void BringActiveWindowForward() override;
+  void ShowShutDownConfirmation() override { shutDown_.ShowShutDownConfirmation(); }
+
+  // The icon's mouse events.
+  void DoubleClick();
+  void TrayRightClick();
+  void mFile_Click(int index);
+  void Form_Unload();
+
+  // About from the menu: the About window while no agent dialog is open, else that dialog
+  // comes forward.
+  void ShowAbout();
+  void CloseAgentWindows();
+
+  bool SetupToolRunning();
+  bool ShutDownWindowOpen();
+
+  AgentWindow ActiveAgentWindow() const { return active_; }
+  bool IconAdded() const { return iconAdded_; }
+  bool SleepWatched() const { return sleepWatched_; }
+  ShutDownPresenter& shutDown() { return shutDown_; }
+  AboutPresenter& about() { return about_; }
+
+ private:
+  void HookTrayWindow();
+  void UnhookTrayWindow();
+  void PowerBroadcast(bool suspending);
+
+  Platform& platform_;
+  TrayView& view_;
+  std::function<void(std::string_view)> notice_;
+  AgentWindow active_ = AgentWindow::Tray;
+  ShutDownPresenter shutDown_;
+  AboutPresenter about_;
+  Agent* agent_ = nullptr;
+  bool iconAdded_ = false;
+  bool sleepWatched_ = false;
+};
+
+}  // namespace sv

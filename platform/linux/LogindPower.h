@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+
+#include "Power.h"
+
+namespace sv {
+
+// logind on the system bus (DBUS_SYSTEM_BUS_ADDRESS when set): CanPowerOff is the privilege
+// test, PowerOff(true) and Halt(true) the requests, the PrepareForSleep signal suspend and resume.
+class LogindPower final : public QObject, public Power {
+  Q_OBJECT
+
+ public:
+  LogindPower();
+
+  bool EnableShutdownPrivilege() override;
+  Result<void> RequestShutDown(ShutDownKind kind) override;
+  void WatchSleep(std::function<void(bool suspending)> handler) override;
+
+ private slots:
+  void OnPrepareForSleep(bool start);
+
+ private:
+  QDBusConnection bus_;
+  std::function<void(bool)> handler_;
+  bool subscribed_ = false;
+};
+
+}  // namespace sv

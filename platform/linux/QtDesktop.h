@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "Desktop.h"
+
+namespace sv {
+
+// The primary screen, the system's bell and the kernel's memory figures. Needs a QGuiApplication.
+class QtDesktop final : public Desktop {
+ public:
+  ScreenSize Screen() override;
+  double DotsPerInch() override;
+  void Beep() override;
+  // From /proc/meminfo; zero memory fully in use when it cannot be read.
+  MemoryStatus Memory() override;
+};
+
+// The total and the share in use from the text of /proc/meminfo: in use is what is not
+// available (MemAvailable, or MemFree on kernels without it). Nothing without MemTotal.
+std::optional<MemoryStatus> MemoryFromMeminfo(std::string_view text);
+
+}  // namespace sv

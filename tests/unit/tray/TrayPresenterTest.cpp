@@ -1,0 +1,194 @@
+#include "TrayFixture.h"
+
+namespace sv::testing {
+namespace {
+
+using Picture = TrayPicture;
+
+TEST_F(TrayFixture, LoadShowsTheProgramIconThenTheLinkStateWithTheAgentsTitle) {
+  for (bool plugged : {true, false}) {
+    SCOPED_TRACE(plugged ? "receiver plugged" : "receiver absent");
+    TrayBench bench;
+    if (!plugged) bench.sim.hid.Unplug(kReceiver);
+    bench.StartOrFail();
+    EXPECT_EQ(bench.trayView.pictures,
+              (std::vector{Picture::Program,
+                           plugged ? Picture::ReceiverConnected : Picture::ReceiverNotConnected}));
+    EXPECT_EQ(bench.trayView.tip, "Sonavista 100");
+    EXPECT_EQ(bench.trayView.menuColour, (Colour{253, 234, 225}));
+    EXPECT_TRUE(bench.tray.ActiveWindowIsTray());
+    EXPECT_TRUE(bench.sim.power.Watching());
+    EXPECT_TRUE(bench.notices.empty());
+  }
+}
+
+TEST_F(TrayFixture, WithoutATrayTheAgentRunsOnDeafToSleepAndSaysSoOnce) {
+  trayView.trayAvailable = false;
+  StartOrFail();
+  EXPECT_FALSE(tray.IconAdded());
+  EXPECT_EQ(notices.size(), 1u);
+  EXPECT_FALSE(sim.power.Suspend());  // nobody listens
+  EXPECT_TRUE(agent.TimerRunning());
+  Tick(kMouseMove, 0x85, 0x00);  // the remote still works
+  EXPECT_GT(sim.input.cursor.x, 640);
+  EXPECT_EQ(trayView.adds, 1);  // never tried again
+}
+
+TEST_F(TrayFixture, SuspendStopsTicksAndShowsNotConnectedResumeReconnectsOnTheFirstTick) {
+  StartOrFail();
+  Tick(0x21);
+  ASSERT_NE(agent.dispatcher().state().previousButtonCode, 0u);
+  trayView.pictures.clear();
+
+  ASSERT_TRUE(sim.power.Suspend());
+  EXPECT_EQ(trayView.pictures, std::vector{Picture::ReceiverNotConnected});
+  EXPECT_FALSE(agent.link().IsReceiverConnected());
+  EXPECT_EQ(agent.dispatcher().state().previousButtonCode, 0u);
+  EXPECT_FALSE(sim.timer.Fire());
+
+  ASSERT_TRUE(sim.power.Resume());
+  EXPECT_TRUE(agent.TimerRunning());
+  IdleTick();
+  EXPECT_TRUE(agent.link().IsReceiverConnected());
+  EXPECT_EQ(trayView.pictures.back(), Picture::ReceiverConnected);
+}
+
+TEST_F(TrayFixture, RightClickFollowsTheSetupToolAndTheOpenDialog) {
+  struct Case {
+    const char* name;
+    bool setupToolRunning;
+    std::function<void(TrayBench&, std::function<void()>)> openDialog;  // runs the click inside
+    int setupStarts, menus, shutDownForward, aboutForward;
+  };
+  auto none = [](TrayBench&, std::function<void()> click) { click(); };
+  auto insideShutDown = [](TrayBench& b, std::function<void()> click) {
+    b.shutDownView.whileShown = click;
+    b.Tick(kPower);
+  };
+  auto insideAbout = [](TrayBench& b, std::function<void()> click) {
+    b.aboutView.whileShown = click;
+    b.tray.ShowAbout();
+  };
+  const Case cases[] = {
+      {"setup tool running", true, none, 1, 0, 0, 0},
+      {"setup tool running, About window open: OpenSetup brings it forward", true, insideAbout, 0,
+       0, 0, 1},
+      {"nothing open", false, none, 0, 1, 0, 0},
+      {"shut-down window open", false, insideShutDown, 0, 0, 1, 0},
+      {"About window open", false, insideAbout, 0, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrayBench b;
+    b.StartOrFail();
+    if (c.setupToolRunning) b.sim.windows.Open({"Qt", "Sonavista - Device Setup V1.0.9"});
+    c.openDialog(b, [&b] { b.tray.TrayRightClick(); });
+    EXPECT_EQ(b.SetupStarts(), c.setupStarts);
+    EXPECT_EQ(b.trayView.menus, c.menus);
+    EXPECT_EQ(b.shutDownView.broughtToFront, c.shutDownForward);
+    EXPECT_EQ(b.aboutView.broughtToFront, c.aboutForward);
+  }
+}
+
+TEST_F(TrayFixture, DoubleClickStartsTheSetupToolUnlessADialogIsOpen) {
+  StartOrFail();
+  aboutView.whileShown = [this] { tray.DoubleClick(); };
+  tray.ShowAbout();
+  EXPECT_EQ(SetupStarts(), 0);
+  EXPECT_EQ(aboutView.broughtToFront, 1);
+
+  tray.DoubleClick();
+  EXPECT_EQ(SetupStarts(), 1);
+  EXPECT_TRUE(agent.TimerRunning());  // stopped only around the start
+}
+
+TEST_F(TrayFixture, MenuItemsActAndCloseDoesNothing) {
+  StartOrFail();
+  const int timerStarts = sim.timer.starts();
+  for (int item : {kSeparator, kClose}) {
+    trayView.choice = item;
+    tray.TrayRightClick();
+  }
+  tray.TrayRightClick();  // dismissed without a choice
+  EXPECT_EQ(SetupStarts(), 0);
+  EXPECT_EQ(aboutView.shows, 0);
+  EXPECT_EQ(trayView.closesPosted, 0);
+  EXPECT_EQ(sim.timer.starts(), timerStarts);
+
+  trayView.choice = kOpenSetup;
+  tray.TrayRightClick();
+  EXPECT_EQ(SetupStarts(), 1);
+
+  trayView.choice = kAbout;
+  tray.TrayRightClick();
+  EXPECT_EQ(aboutView.shows, 1);
+}
+
+TEST_F(TrayFixture, AboutChosenAgainWhileOpenBringsItForwardWithoutASecondCopy) {
+  StartOrFail();
+  aboutView.whileShown = [this] {
+    EXPECT_EQ(tray.ActiveAgentWindow(), AgentWindow::About);
+    tray.mFile_Click(kAbout);
+    tray.ShowAbout();
+  };
+  tray.mFile_Click(kAbout);
+  EXPECT_EQ(aboutView.shows, 1);
+  EXPECT_EQ(aboutView.broughtToFront, 2);
+  EXPECT_TRUE(tray.ActiveWindowIsTray());
+}
+
+TEST_F(TrayFixture, ExitPostsTheCloseAndTheUnloadEndsEverything) {
+  StartOrFail();
+  tray.mFile_Click(kExit);
+  EXPECT_EQ(trayView.closesPosted, 1);
+  EXPECT_FALSE(trayView.unloaded);  // not before the menu's handler has returned
+  EXPECT_TRUE(agent.TimerRunning());
+
+  tray.Form_Unload();
+  EXPECT_FALSE(agent.TimerRunning());
+  EXPECT_FALSE(agent.link().IsReceiverConnected());
+  EXPECT_FALSE(trayView.shown);
+  EXPECT_FALSE(sim.power.Watching());
+  EXPECT_TRUE(trayView.unloaded);
+}
+
+TEST_F(TrayFixture, ExitWhileTheShutDownWindowIsOpenIsRefusedWithABeep) {
+  StartOrFail();
+  int beepsBefore = 0;
+  shutDownView.whileShown = [&] {
+    beepsBefore = sim.desktop.beeps;
+    tray.mFile_Click(kExit);
+  };
+  Tick(kPower);
+  EXPECT_EQ(sim.desktop.beeps, beepsBefore + 1);
+  EXPECT_EQ(shutDownView.broughtToFront, 1);
+  EXPECT_EQ(trayView.closesPosted, 0);
+  EXPECT_TRUE(agent.TimerRunning());
+}
+
+TEST_F(TrayFixture, ExitIsRefusedForAnyWindowTitledAsTheShutDownWindow) {
+  StartOrFail();
+  sim.windows.Open({"Other", "Sonavista - Shut Down"});
+  tray.mFile_Click(kExit);
+  EXPECT_EQ(trayView.closesPosted, 0);
+  EXPECT_EQ(sim.desktop.beeps, 1);
+}
+
+TEST_F(TrayFixture, UnloadWhileADialogIsOpenClosesIt) {
+  StartOrFail();
+  shutDownView.whileShown = [this] { tray.Form_Unload(); };
+  Tick(kPower);
+  EXPECT_EQ(shutDownView.unloads, 1);
+  EXPECT_TRUE(trayView.unloaded);
+  EXPECT_FALSE(agent.TimerRunning());
+
+  TrayBench b;
+  b.StartOrFail();
+  b.aboutView.whileShown = [&b] { b.tray.Form_Unload(); };
+  b.tray.ShowAbout();
+  EXPECT_EQ(b.aboutView.unloads, 1);
+  EXPECT_TRUE(b.tray.ActiveWindowIsTray());
+}
+
+}  // namespace
+}  // namespace sv::testing
