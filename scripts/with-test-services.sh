@@ -1,26 +1,33 @@
 #!/usr/bin/env bash
-# Usage: scripts/with-test-services.sh COMMAND [ARGUMENT...]
+# Usage: scripts/with-test-services.sh [--no-window-manager] COMMAND [ARGUMENT...]
 #
 # Runs COMMAND with private test services and returns its exit status:
-#   - a virtual X display (Xvfb) with the openbox window manager, exported as DISPLAY;
+#   - a virtual X display (Xvfb) with the openbox window manager (left out with
+#     --no-window-manager), exported as DISPLAY;
 #   - a PulseAudio server with a null sink as its default sink, exported as PULSE_SERVER.
 # Every service waits until it answers (bounded deadlines, no fixed sleeps), and exactly the
 # processes started here are stopped again when the script ends, also on failure or interrupt.
-# Inside an earlier run (SV_TEST_SERVICES set) the command runs on the services already there.
+# Inside an earlier full run (SV_TEST_SERVICES set) the command runs on the services already there.
 #
 # To add a service: write a start_NAME function that starts it in the background, calls
 # `remember $!`, waits for it with `wait_until` and exports what clients need; then call it
 # below, after the services it depends on.
 set -uo pipefail
 
+window_manager=yes
+if [[ "${1:-}" == --no-window-manager ]]; then
+  window_manager=no
+  shift
+fi
 if [[ $# -eq 0 ]]; then
-  echo "usage: $0 COMMAND [ARGUMENT...]" >&2
+  echo "usage: $0 [--no-window-manager] COMMAND [ARGUMENT...]" >&2
   exit 2
 fi
 
-if [[ -n "${SV_TEST_SERVICES:-}" ]]; then
+if [[ -n "${SV_TEST_SERVICES:-}" && $window_manager == yes ]]; then
   exec "$@"
 fi
+unset SV_TEST_SERVICES
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sv-services.XXXXXX")
 started=()  # process ids, in start order
@@ -123,9 +130,13 @@ start_audio() {
 }
 
 start_x
-start_window_manager
+if [[ $window_manager == yes ]]; then
+  start_window_manager
+fi
 start_audio
 # Later services (the D-Bus buses, the tray) start here.
 
-export SV_TEST_SERVICES=1
+if [[ $window_manager == yes ]]; then
+  export SV_TEST_SERVICES=1
+fi
 "$@"

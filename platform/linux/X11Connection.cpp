@@ -76,8 +76,16 @@ void X11Connection::DrainEvents() {
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
-    if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
+    if (event.type == MappingNotify) {
+      XRefreshKeyboardMapping(&event.xmapping);
+      ++keymapGeneration_;
+    }
   }
+}
+
+std::uint64_t X11Connection::KeymapGeneration() {
+  DrainEvents();
+  return keymapGeneration_;
 }
 
 X11Connection::ErrorTrap::ErrorTrap(const X11Connection& connection)

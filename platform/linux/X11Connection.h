@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,10 @@ class X11Connection {
   // rest; this connection selects no other events.
   void DrainEvents();
 
+  // Counts the keyboard mapping changes seen so far (events handled first), so that a copy of
+  // the mapping can tell when it is stale.
+  std::uint64_t KeymapGeneration();
+
   // Watches for X protocol errors of the requests made after it was created. (Errors never end
   // the process: while a connection is open they are counted, not reported by Xlib.) Not nested.
   class ErrorTrap {
@@ -50,6 +55,7 @@ class X11Connection {
   Display* display_;
   Result<void> status_;
   int (*previousErrorHandler_)(Display*, XErrorEvent*) = nullptr;
+  std::uint64_t keymapGeneration_ = 0;
 };
 
 }  // namespace sv

@@ -4,7 +4,6 @@
 #include <X11/Xutil.h>
 
 #include "VirtualKeys.h"
-#include "X11Keymap.h"
 
 namespace sv {
 
@@ -50,7 +49,18 @@ std::string NameOf(KeySym sym) {
   return name;
 }
 
+constexpr auto kKeysDownLifetime = std::chrono::milliseconds(10);
+
 }  // namespace
+
+const X11Keymap& X11KeyboardState::Keymap() const {
+  const std::uint64_t generation = x_->KeymapGeneration();
+  if (!keymap_ || generation != keymapGeneration_) {
+    keymap_ = std::make_unique<X11Keymap>(x_->display());
+    keymapGeneration_ = generation;
+  }
+  return *keymap_;
+}
 
 std::string X11KeyboardState::KeyName(std::uint8_t virtualKey) const {
   const auto syms = KeysymsOfVirtualKey(virtualKey);
@@ -59,7 +69,7 @@ std::string X11KeyboardState::KeyName(std::uint8_t virtualKey) const {
   if (display == nullptr) return {};
 
   KeySym sym = syms->primary;
-  KeyCode code = X11Keymap(display).Unshifted(sym);
+  KeyCode code = Keymap().Unshifted(sym);
   XkbStateRec state{};
   if (code != 0 && XkbGetState(display, XkbUseCoreKbd, &state) == Success) {
     // What the key produces in the active group; a group without that key keeps the keysym.
@@ -90,13 +100,16 @@ bool X11KeyboardState::IsKeyDown(std::uint8_t virtualKey) const {
 
   const auto syms = KeysymsOfVirtualKey(virtualKey);
   if (!syms) return false;
-  char keys[32] = {};
-  XQueryKeymap(display, keys);
-  X11Keymap keymap(display);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - keysDownAt_ >= kKeysDownLifetime) {
+    XQueryKeymap(display, keysDown_.data());
+    keysDownAt_ = now;
+  }
+  const X11Keymap& keymap = Keymap();
   for (KeySym sym : {KeySym{syms->primary}, KeySym{syms->secondary}}) {
     if (sym == NoSymbol) continue;
     for (KeyCode code : keymap.Producing(sym)) {
-      if ((keys[code / 8] >> (code % 8)) & 1) return true;
+      if ((keysDown_[code / 8] >> (code % 8)) & 1) return true;
     }
   }
   return false;

@@ -100,11 +100,13 @@ class X11Backends : public ::testing::Test {
     return false;
   }
 
-  // Activates the client's window and waits until it has the keyboard focus.
-  void Focus(const Client& client) {
+  // Activates the client's window and waits until it has the keyboard focus (and, under a
+  // window manager, is the active window).
+  void Focus(const Client& client, bool managed = true) {
     ActivateWindow(*x.windows, client.window);
-    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == client.window && HasFocus(client); }))
-        << "the test client did not get the focus";
+    ASSERT_TRUE(WaitUntil([&] {
+      return HasFocus(client) && (!managed || ActiveWindow() == client.window);
+    })) << "the test client did not get the focus";
   }
 
   bool HasFocus(const Client& client) {
@@ -374,6 +376,44 @@ TEST_F(X11Backends, HeldKeysAndButtonsAreSeen) {
   EXPECT_FALSE(x.keyboard->IsKeyDown(0x02));
   x.input->SendMouseButton(MouseButtonEvent::LeftUp);
   EXPECT_TRUE(WaitUntil([&] { return !x.keyboard->IsKeyDown(0x01); }));
+}
+
+// Run on a display without a window manager.
+class X11WithoutWindowManager : public X11Backends {
+ protected:
+  void SetUp() override {
+    X11Backends::SetUp();
+    ASSERT_FALSE(X11Connection::Open()->HasWindowManager()) << "a window manager runs";
+  }
+};
+
+TEST_F(X11WithoutWindowManager, WindowsAreRaisedAndFocusedDirectly) {
+  const Client first = StartClient("SvBare", "first");
+  const Client second = StartClient("SvBare", "second");
+  for (const Client* client : {&first, &second, &first}) {
+    Focus(*client, /*managed=*/false);
+    EXPECT_EQ(FindProgramWindow(*x.windows, "SvBare"), client->window);
+    EXPECT_EQ(x.windows->TopLevelWindows().front(), client->window);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(probe_, &focus, &revert);
+    EXPECT_EQ(focus, client->window);
+  }
+  SendKeyStroke(*x.input, 0x1150);
+  Lines events;
+  WaitUntil([&] { return (events = KeyEvents(first, 0)).size() >= 4; });
+  EXPECT_EQ(events, (Lines{"press Control_L", "press p", "release p", "release Control_L"}));
+}
+
+TEST_F(X11WithoutWindowManager, AnUnmappedWindowIsNoCandidate) {
+  const Client client = StartClient("SvBare", "unmapped");
+  XUnmapWindow(probe_, client.window);
+  XSync(probe_, False);
+  const auto facts = x.windows->Describe(client.window);
+  ASSERT_TRUE(facts);
+  EXPECT_FALSE(facts->visible);
+  EXPECT_EQ(x.windows->IsMinimised(client.window), false);
+  EXPECT_EQ(FindProgramWindow(*x.windows, "SvBare"), 0u);
 }
 
 TEST(X11WithoutDisplay, ServicesAreInertAndTheFactorySaysWhy) {
