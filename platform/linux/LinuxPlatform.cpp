@@ -1,0 +1,43 @@
+#include "LinuxPlatform.h"
+
+#include "HidapiBus.h"
+#include "LinuxFiles.h"
+#include "LinuxVersionInfo.h"
+#include "LockFileInstance.h"
+#include "LogindPower.h"
+#include "PosixProcesses.h"
+#include "PulseMixer.h"
+#include "QtDesktop.h"
+#include "QtMessageBoxes.h"
+#include "QtTickTimer.h"
+#include "VirtualReceiverBus.h"
+#include "X11Services.h"
+
+namespace sv {
+
+LinuxPlatform MakeLinuxPlatform(const LinuxPlatformOptions& options) {
+  LinuxPlatform result;
+  Platform& p = result.platform;
+  p.files = std::make_unique<LinuxFiles>();
+  p.version = std::make_unique<LinuxVersionInfo>();
+  X11Services x11 = OpenX11Services();
+  if (!x11.status) {
+    result.problems.push_back("no key strokes, mouse or window control: " +
+                             x11.status.error().message);
+  }
+  p.keyboard = std::move(x11.keyboard);
+  p.input = std::move(x11.input);
+  p.windows = std::move(x11.windows);
+  p.hid = options.virtualReceiverSocket ? MakeVirtualReceiverBus(*options.virtualReceiverSocket)
+                                        : MakeHidapiBus();
+  p.mixer = std::make_unique<PulseMixer>();
+  p.processes = std::make_unique<PosixProcesses>();
+  p.power = std::make_unique<LogindPower>();
+  p.desktop = std::make_unique<QtDesktop>();
+  p.timer = std::make_unique<QtTickTimer>();
+  p.messages = std::make_unique<QtMessageBoxes>();
+  p.instances = std::make_unique<LockFileInstance>();
+  return result;
+}
+
+}  // namespace sv

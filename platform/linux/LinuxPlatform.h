@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform.h"
+
+namespace sv {
+
+struct LinuxPlatformOptions {
+  // Serve the receiver from this Unix-domain socket instead of the HID devices.
+  std::optional<std::string> virtualReceiverSocket;
+};
+
+struct LinuxPlatform {
+  Platform platform;
+  // What works only in part on this desktop (no X display, ...), for the user to read.
+  std::vector<std::string> problems;
+};
+
+// The real services. Needs a QApplication for the Qt-based ones.
+LinuxPlatform MakeLinuxPlatform(const LinuxPlatformOptions& options);
+
+}  // namespace sv
