@@ -24,8 +24,7 @@ void VolumeControl::ReadControlValue(std::uint32_t controlType) {
   // A failed query leaves the zero the value buffer starts with.
   std::int32_t value = 0;
   const auto speakers = mixer_.LineByComponentType(kSpeakersComponent);
-  const auto control =
-      speakers ? mixer_.LineControl(speakers->lineId, controlType) : std::nullopt;
+  const auto control = speakers ? mixer_.LineControl(speakers->lineId, controlType) : std::nullopt;
   if (control) {
     const bool volume = controlType == kVolumeControlType;
     const auto values =

@@ -57,8 +57,8 @@ bool X11Connection::HasWindowManager() const {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     Window found = None;
-    if (XGetWindowProperty(display_, window, check, 0, 1, False, XA_WINDOW, &type, &format,
-                           &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display_, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
         type == XA_WINDOW && format == 32 && count == 1) {
       found = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
     }

@@ -85,10 +85,17 @@ bool X11KeyboardState::IsKeyDown(std::uint8_t virtualKey) const {
 
   unsigned int buttonMask = 0;
   switch (virtualKey) {
-    case 0x01: buttonMask = Button1Mask; break;
-    case 0x02: buttonMask = Button3Mask; break;
-    case 0x04: buttonMask = Button2Mask; break;
-    default: break;
+    case 0x01:
+      buttonMask = Button1Mask;
+      break;
+    case 0x02:
+      buttonMask = Button3Mask;
+      break;
+    case 0x04:
+      buttonMask = Button2Mask;
+      break;
+    default:
+      break;
   }
   if (buttonMask != 0) {
     Window root = None, child = None;

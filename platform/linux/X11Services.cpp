@@ -13,8 +13,7 @@ X11Services OpenX11Services() {
   auto connection = X11Connection::Open();
   Result<void> status = connection->status();
   int event = 0, error = 0, major = 0, minor = 0;
-  if (status.ok() &&
-      !XTestQueryExtension(connection->display(), &event, &error, &major, &minor)) {
+  if (status.ok() && !XTestQueryExtension(connection->display(), &event, &error, &major, &minor)) {
     status = Error{"the X server has no XTest extension: no key strokes or mouse input"};
   }
   return X11Services{std::make_unique<X11InputSynth>(connection),

@@ -61,8 +61,8 @@ std::vector<WindowId> X11WindowSystem::TopLevelWindows() {
   if (display == nullptr) return {};
   std::vector<WindowId> windows;
   if (x_->HasWindowManager()) {
-    const Property stacking = ReadProperty(display, x_->root(),
-                                           x_->Intern("_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
+    const Property stacking =
+        ReadProperty(display, x_->root(), x_->Intern("_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
     windows.assign(stacking.items.rbegin(), stacking.items.rend());
     return windows;
   }
@@ -90,8 +90,7 @@ std::optional<long> X11WindowSystem::WmState(Window window) {
 }
 
 bool X11WindowSystem::HasState(Window window, const char* name) {
-  const Property states =
-      ReadProperty(x_->display(), window, x_->Intern("_NET_WM_STATE"), XA_ATOM);
+  const Property states = ReadProperty(x_->display(), window, x_->Intern("_NET_WM_STATE"), XA_ATOM);
   const Atom wanted = x_->Intern(name);
   return std::find(states.items.begin(), states.items.end(), wanted) != states.items.end();
 }
@@ -112,8 +111,8 @@ std::optional<WindowFacts> X11WindowSystem::Describe(WindowId id) {
                   (state && (*state == kNormalState || *state == kIconicState));
   facts.enabled = true;
 
-  const Property netName = ReadProperty(display, window, x_->Intern("_NET_WM_NAME"),
-                                        x_->Intern("UTF8_STRING"));
+  const Property netName =
+      ReadProperty(display, window, x_->Intern("_NET_WM_NAME"), x_->Intern("UTF8_STRING"));
   if (!netName.bytes.empty()) {
     facts.title.assign(netName.bytes.begin(), netName.bytes.end());
   } else {
@@ -147,7 +146,8 @@ std::optional<bool> X11WindowSystem::IsMinimised(WindowId id) {
   X11Connection::ErrorTrap trap(*x_);
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display, window, &attributes) == 0) return std::nullopt;
-  const bool minimised = WmState(window) == kIconicState || HasState(window, "_NET_WM_STATE_HIDDEN");
+  const bool minimised =
+      WmState(window) == kIconicState || HasState(window, "_NET_WM_STATE_HIDDEN");
   if (!trap.Passed()) return std::nullopt;
   return minimised;
 }

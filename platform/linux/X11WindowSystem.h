@@ -13,8 +13,7 @@ namespace sv {
 // children when no window manager runs.
 class X11WindowSystem final : public WindowSystem {
  public:
-  explicit X11WindowSystem(std::shared_ptr<X11Connection> connection)
-      : x_(std::move(connection)) {}
+  explicit X11WindowSystem(std::shared_ptr<X11Connection> connection) : x_(std::move(connection)) {}
 
   std::vector<WindowId> TopLevelWindows() override;
   std::optional<WindowFacts> Describe(WindowId window) override;

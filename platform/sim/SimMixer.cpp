@@ -20,8 +20,8 @@ std::uint32_t SimMixer::AddLine(std::uint32_t componentType, std::uint32_t chann
 std::uint32_t SimMixer::AddControl(std::uint32_t lineId, std::uint32_t controlType,
                                    std::int32_t value) {
   const std::uint32_t id = nextId_++;
-  controls_[id] = Control{lineId, controlType,
-                          std::vector<std::int32_t>(lines_.at(lineId).channels, value)};
+  controls_[id] =
+      Control{lineId, controlType, std::vector<std::int32_t>(lines_.at(lineId).channels, value)};
   return id;
 }
 
@@ -50,8 +50,7 @@ std::optional<MixerLine> SimMixer::DestinationLine(std::uint32_t index) {
   return lines_.at(destinations_[index]);
 }
 
-std::optional<MixerControl> SimMixer::LineControl(std::uint32_t lineId,
-                                                  std::uint32_t controlType) {
+std::optional<MixerControl> SimMixer::LineControl(std::uint32_t lineId, std::uint32_t controlType) {
   if (!open_) return std::nullopt;
   for (const auto& [id, control] : controls_) {
     if (control.lineId == lineId && control.controlType == controlType) {

@@ -22,7 +22,9 @@ class SimMixer final : public Mixer {
   // Makes the line destination 0, moving the others down.
   void MakeFirstDestination(std::uint32_t lineId);
 
-  std::vector<std::int32_t>& Values(std::uint32_t controlId) { return controls_.at(controlId).values; }
+  std::vector<std::int32_t>& Values(std::uint32_t controlId) {
+    return controls_.at(controlId).values;
+  }
 
   // The line and controls the mixer starts with.
   std::uint32_t speakersLine = 0;

@@ -1,16 +1,15 @@
 // Program starts through posix_spawn, checked from outside through /proc.
-#include "PosixProcesses.h"
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <set>
 
+#include "PosixProcesses.h"
 #include "Support.h"
 
 namespace sv {
@@ -121,8 +120,8 @@ TEST_F(PosixProcessesTest, AProgramThatEndsLeavesNoZombie) {
 TEST_F(PosixProcessesTest, AStartThatFailsSaysWhyAndLeavesNothingBehind) {
   const std::string text = directory_ + "/notes.txt";
   const std::string script = directory_ + "/not-a-program";
-  test::Run("echo hello > '" + text + "' && echo hello > '" + script + "' && chmod +x '" +
-            script + "'");
+  test::Run("echo hello > '" + text + "' && echo hello > '" + script + "' && chmod +x '" + script +
+            "'");
   struct Case {
     std::string path;
     std::string reason;
@@ -138,8 +137,7 @@ TEST_F(PosixProcessesTest, AStartThatFailsSaysWhyAndLeavesNothingBehind) {
     Result<void> started = processes.Start(c.path);
     ASSERT_FALSE(started.ok()) << c.path;
     EXPECT_NE(started.error().message.find(c.path), std::string::npos);
-    EXPECT_NE(started.error().message.find(c.reason), std::string::npos)
-        << started.error().message;
+    EXPECT_NE(started.error().message.find(c.reason), std::string::npos) << started.error().message;
   }
   EXPECT_EQ(ZombieChildren(), 0);
 }

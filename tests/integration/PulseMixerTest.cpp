@@ -1,12 +1,11 @@
 // The volume steps through libpulse against a real sound server with a null sink (see
 // scripts/with-test-services.sh), checked with pactl.
-#include "PulseMixer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <regex>
 
+#include "PulseMixer.h"
 #include "Support.h"
 #include "VolumeControl.h"
 
@@ -15,8 +14,8 @@ namespace {
 
 std::string Pactl(const std::string& arguments) {
   const char* server = std::getenv("PULSE_SERVER");
-  return test::Run("pactl" + (server ? " -s '" + std::string(server) + "'" : std::string()) +
-                   " " + arguments + " 2>&1");
+  return test::Run("pactl" + (server ? " -s '" + std::string(server) + "'" : std::string()) + " " +
+                   arguments + " 2>&1");
 }
 
 // The raw volume of each channel of the default sink.
@@ -57,9 +56,9 @@ TEST_F(PulseMixerTest, VolumeStepsChangeTheDefaultSink) {
   };
   const Case cases[] = {
       {"0", Up, {3276, 3276}},
-      {"32768", Up, {36045, 36045}},       // 32768 reads as 32768, + 3276 = 36044
-      {"65536", Up, {65536, 65536}},       // stays at the top
-      {"98304", Down, {62260, 62260}},     // above 100% reads as 65535, - 3276 = 62259
+      {"32768", Up, {36045, 36045}},    // 32768 reads as 32768, + 3276 = 36044
+      {"65536", Up, {65536, 65536}},    // stays at the top
+      {"98304", Down, {62260, 62260}},  // above 100% reads as 65535, - 3276 = 62259
       {"2000", Down, {0, 0}},
       {"10000 50000", Up, {13276, 13276}},  // the first channel counts; both are written
   };

@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
   Display* display = XOpenDisplay(nullptr);
   if (log == nullptr || display == nullptr) return 1;
 
-  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 320, 240,
-                                            0, 0, WhitePixel(display, DefaultScreen(display)));
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 320, 240, 0,
+                                            0, WhitePixel(display, DefaultScreen(display)));
   XClassHint hint{const_cast<char*>("sv_test_client"), argv[1]};
   XSetClassHint(display, window, &hint);
   XStoreName(display, window, argv[2]);

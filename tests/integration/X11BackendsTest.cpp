@@ -125,8 +125,8 @@ class X11Backends : public ::testing::Test {
     unsigned char* data = nullptr;
     WindowId active = 0;
     if (XGetWindowProperty(probe_, DefaultRootWindow(probe_),
-                           XInternAtom(probe_, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
-                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                           XInternAtom(probe_, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
         count == 1) {
       active = *reinterpret_cast<unsigned long*>(data);
     }
@@ -224,12 +224,12 @@ TEST_F(X11Backends, MediaKeysUseTheLayoutsOwnKeyCodes) {
   SendKeyStroke(*x.input, 0xAD);
   Lines events;
   WaitUntil([&] { return (events = KeyEvents(client, 0)).size() >= 6; });
-  EXPECT_EQ(events, (Lines{"press XF86AudioPlay", "release XF86AudioPlay", "press XF86AudioNext",
-                           "release XF86AudioNext", "press XF86AudioMute",
-                           "release XF86AudioMute"}));
-  EXPECT_NE(test::ReadText(client.log).find("XF86AudioPlay state 0x0 keycode " +
-                                            std::to_string(play)),
-            std::string::npos);
+  EXPECT_EQ(events,
+            (Lines{"press XF86AudioPlay", "release XF86AudioPlay", "press XF86AudioNext",
+                   "release XF86AudioNext", "press XF86AudioMute", "release XF86AudioMute"}));
+  EXPECT_NE(
+      test::ReadText(client.log).find("XF86AudioPlay state 0x0 keycode " + std::to_string(play)),
+      std::string::npos);
 }
 
 TEST_F(X11Backends, MouseMovesByTheComputedPixels) {
@@ -263,8 +263,8 @@ TEST_F(X11Backends, ButtonPressesAndReleasesReachTheWindowUnderThePointer) {
   Focus(client);
   int rootX = 0, rootY = 0;
   Window child;
-  XTranslateCoordinates(probe_, client.window, DefaultRootWindow(probe_), 160, 120, &rootX,
-                        &rootY, &child);
+  XTranslateCoordinates(probe_, client.window, DefaultRootWindow(probe_), 160, 120, &rootX, &rootY,
+                        &child);
   x.input->SetCursorPosition({rootX, rootY});
   ASSERT_TRUE(WaitUntil([&] { return x.input->CursorPosition() == Point{rootX, rootY}; }));
 
@@ -295,8 +295,7 @@ TEST_F(X11Backends, FindProgramWindowMatchesTheClassExactlyAndTakesTheTopmost) {
   ActivateWindow(*x.windows, first.window);
   EXPECT_TRUE(WaitUntil([&] { return FindProgramWindow(*x.windows, "SvProbe") == first.window; }));
   ActivateWindow(*x.windows, second.window);
-  EXPECT_TRUE(
-      WaitUntil([&] { return FindProgramWindow(*x.windows, "SvProbe") == second.window; }));
+  EXPECT_TRUE(WaitUntil([&] { return FindProgramWindow(*x.windows, "SvProbe") == second.window; }));
 
   EXPECT_EQ(FindProgramWindow(*x.windows, "svprobe"), other.window);
   EXPECT_EQ(FindProgramWindow(*x.windows, "SVPROBE"), 0u);
@@ -350,9 +349,10 @@ TEST_F(X11Backends, KeyNamesFollowTheLayout) {
     std::string name;
   };
   const Case cases[] = {
-      {0x41, "A"},        {0x5A, "Z"},      {0x31, "1"},    {0xBA, ";"},   {0xDE, "'"},
-      {0xC0, "`"},        {0xE2, "<"},      {0x1B, "Escape"}, {0x70, "F1"}, {0x87, "F24"},
-      {0x60, "KP_0"},     {0xB3, "XF86AudioPlay"}, {0x20, " "}, {0x01, ""},  {0x07, ""},
+      {0x41, "A"},  {0x5A, "Z"},   {0x31, "1"},    {0xBA, ";"},
+      {0xDE, "'"},  {0xC0, "`"},   {0xE2, "<"},    {0x1B, "Escape"},
+      {0x70, "F1"}, {0x87, "F24"}, {0x60, "KP_0"}, {0xB3, "XF86AudioPlay"},
+      {0x20, " "},  {0x01, ""},    {0x07, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(x.keyboard->KeyName(c.virtualKey), c.name) << std::hex << int(c.virtualKey);

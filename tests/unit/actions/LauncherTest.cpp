@@ -1,7 +1,6 @@
-#include "Launcher.h"
-
 #include <gtest/gtest.h>
 
+#include "Launcher.h"
 #include "SimPlatform.h"
 
 namespace sv {
@@ -96,6 +95,12 @@ TEST_F(LauncherTest, FindProgramWindowComparesClassesExactly) {
   EXPECT_EQ(FindProgramWindow(windows, "Totem "), 0u);
   EXPECT_EQ(FindProgramWindow(windows, std::string_view("Totem\0x", 7)), window);
   EXPECT_EQ(FindProgramWindow(windows, ""), 0u);
+
+  // Classes are read into a buffer of 255 characters: a longer one never matches in full.
+  const std::string longClass(300, 'c');
+  windows.Open(Program(longClass));
+  EXPECT_EQ(FindProgramWindow(windows, longClass), 0u);
+  EXPECT_NE(FindProgramWindow(windows, longClass.substr(0, 254)), 0u);
 }
 
 TEST_F(LauncherTest, ActivateWindowRestoresOnlyAMinimisedWindow) {
@@ -124,8 +129,8 @@ TEST_F(LauncherTest, BringForwardOrStartStartsOnceThenBringsTheWindowForward) {
       BringForwardOrStart(windows, sim.processes, controls, "/usr/bin/Player", "player");
   EXPECT_TRUE(first.start.ok());
   EXPECT_EQ(first.window, 0u);
-  EXPECT_EQ(log, (Log{"timer stop", "disconnect", "start /usr/bin/Player", "connect",
-                      "timer start"}));
+  EXPECT_EQ(log,
+            (Log{"timer stop", "disconnect", "start /usr/bin/Player", "connect", "timer start"}));
 
   // The program's window shows up later, and the user minimises it.
   const WindowId window = windows.Open(Program("player"));

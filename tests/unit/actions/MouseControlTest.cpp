@@ -1,7 +1,6 @@
-#include "MouseControl.h"
-
 #include <gtest/gtest.h>
 
+#include "MouseControl.h"
 #include "SimInput.h"
 
 namespace sv {
@@ -37,8 +36,8 @@ TEST_F(MouseControlTest, ButtonPartFollowsTheLowByte) {
     Events events;
   };
   const Case cases[] = {
-      {1, {}},         {2, {LeftDown}}, {3, {LeftDown}}, {4, {RightDown}},
-      {5, {RightDown}}, {6, {}},        {0xFF, {}},
+      {1, {}},          {2, {LeftDown}}, {3, {LeftDown}}, {4, {RightDown}},
+      {5, {RightDown}}, {6, {}},         {0xFF, {}},
   };
   for (const auto& c : cases) {
     SimInput fresh;
@@ -73,12 +72,12 @@ TEST_F(MouseControlTest, MoveStepsBySignAndMagnitudeTimesSpeedFifths) {
     Point moved;
   };
   const Case cases[] = {
-      {0x83, 0x02, 5, {3, -2}},     // right and up
-      {0x05, 0x85, 5, {-5, 5}},     // left and down
-      {0x00, 0x80, 5, {0, 0}},      // both zero forms
-      {0xFF, 0x7F, 5, {127, -127}}, // largest magnitude
+      {0x83, 0x02, 5, {3, -2}},      // right and up
+      {0x05, 0x85, 5, {-5, 5}},      // left and down
+      {0x00, 0x80, 5, {0, 0}},       // both zero forms
+      {0xFF, 0x7F, 5, {127, -127}},  // largest magnitude
       {0x83, 0x02, 10, {6, -4}},
-      {0x82, 0x01, 1, {0, 0}},  // 0.4 and -0.2 round to 0
+      {0x82, 0x01, 1, {0, 0}},   // 0.4 and -0.2 round to 0
       {0x83, 0x03, 1, {1, -1}},  // 0.6 rounds to 1
       {0x84, 0x04, 2, {2, -2}},  // 1.6
       {0x85, 0x05, 0, {0, 0}},

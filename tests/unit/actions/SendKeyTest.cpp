@@ -1,8 +1,7 @@
-#include "SendKey.h"
-
 #include <gtest/gtest.h>
 
 #include "ActionCode.h"
+#include "SendKey.h"
 #include "SimInput.h"
 
 namespace sv {
@@ -22,8 +21,7 @@ TEST(SendKeyStroke, PressesModifiersInByteOrderAndReleasesThemInReverse) {
       {"00001150", {Down(0x11), Down(0x50), Up(0x50), Up(0x11)}},
       {"00000020", {Down(0), Down(0x20), Up(0x20), Up(0)}},
       {"00001273", {Down(0x12), Down(0x73), Up(0x73), Up(0x12)}},
-      {"0011122e",
-       {Down(0x12), Down(0x11), Down(0x2E), Up(0x2E), Up(0x11), Up(0x12)}},
+      {"0011122e", {Down(0x12), Down(0x11), Down(0x2E), Up(0x2E), Up(0x11), Up(0x12)}},
       {"1011122e",
        {Down(0x12), Down(0x11), Down(0x10), Down(0x2E), Up(0x2E), Up(0x10), Up(0x11), Up(0x12)}},
       {"00101100", {Down(0x11), Down(0x10), Down(0), Up(0), Up(0x10), Up(0x11)}},

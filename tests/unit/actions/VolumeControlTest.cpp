@@ -1,8 +1,7 @@
-#include "VolumeControl.h"
-
 #include <gtest/gtest.h>
 
 #include "SimMixer.h"
+#include "VolumeControl.h"
 
 namespace sv {
 namespace {
@@ -26,9 +25,9 @@ TEST_F(VolumeControlTest, StepsMoveByATwentiethAndStopAtTheEnds) {
     std::int32_t after;
   };
   const Case cases[] = {
-      {0, Up, 3276},        {30000, Up, 33276}, {62259, Up, 65535}, {64000, Up, 65535},
-      {65535, Up, 65535},   {30000, Down, 26724}, {3276, Down, 0},  {2000, Down, 0},
-      {0, Down, 0},
+      {0, Up, 3276},      {30000, Up, 33276}, {62259, Up, 65535},
+      {64000, Up, 65535}, {65535, Up, 65535}, {30000, Down, 26724},
+      {3276, Down, 0},    {2000, Down, 0},    {0, Down, 0},
   };
   for (const auto& c : cases) {
     SimMixer fresh;
