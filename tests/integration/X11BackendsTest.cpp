@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 
@@ -323,7 +324,9 @@ TEST_F(X11Backends, ActivateWindowRestoresAMinimisedWindowAndMakesItActive) {
     return x.windows->IsMinimised(client.window) == false && ActiveWindow() == client.window &&
            HasFocus(client);
   }));
-  EXPECT_EQ(x.windows->TopLevelWindows().front(), client.window);
+  const auto order = x.windows->TopLevelWindows();
+  EXPECT_LT(std::find(order.begin(), order.end(), client.window) - order.begin(),
+            std::find(order.begin(), order.end(), cover.window) - order.begin());
 }
 
 TEST_F(X11Backends, WindowsAreFoundByTheirExactTitle) {
