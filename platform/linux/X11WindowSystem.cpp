@@ -95,6 +95,16 @@ bool X11WindowSystem::HasState(Window window, const char* name) {
   return std::find(states.items.begin(), states.items.end(), wanted) != states.items.end();
 }
 
+std::string X11WindowSystem::Title(Window window) {
+  Display* display = x_->display();
+  const Property netName =
+      ReadProperty(display, window, x_->Intern("_NET_WM_NAME"), x_->Intern("UTF8_STRING"));
+  if (!netName.bytes.empty()) return std::string(netName.bytes.begin(), netName.bytes.end());
+  const Property name = ReadProperty(display, window, XA_WM_NAME, AnyPropertyType);
+  return name.type == XA_STRING ? Latin1ToUtf8(name.bytes)
+                                : std::string(name.bytes.begin(), name.bytes.end());
+}
+
 std::optional<WindowFacts> X11WindowSystem::Describe(WindowId id) {
   Display* display = x_->display();
   if (display == nullptr || id == 0) return std::nullopt;
@@ -111,15 +121,7 @@ std::optional<WindowFacts> X11WindowSystem::Describe(WindowId id) {
                   (state && (*state == kNormalState || *state == kIconicState));
   facts.enabled = true;
 
-  const Property netName =
-      ReadProperty(display, window, x_->Intern("_NET_WM_NAME"), x_->Intern("UTF8_STRING"));
-  if (!netName.bytes.empty()) {
-    facts.title.assign(netName.bytes.begin(), netName.bytes.end());
-  } else {
-    const Property name = ReadProperty(display, window, XA_WM_NAME, AnyPropertyType);
-    facts.title = name.type == XA_STRING ? Latin1ToUtf8(name.bytes)
-                                         : std::string(name.bytes.begin(), name.bytes.end());
-  }
+  facts.title = Title(window);
 
   XClassHint hint{};
   if (XGetClassHint(display, window, &hint) != 0) {
@@ -132,9 +134,9 @@ std::optional<WindowFacts> X11WindowSystem::Describe(WindowId id) {
 }
 
 WindowId X11WindowSystem::FindByTitle(std::string_view title) {
+  // Asked on every tick: read the titles alone. A window that is gone has none.
   for (WindowId window : TopLevelWindows()) {
-    const auto facts = Describe(window);
-    if (facts && facts->title == title) return window;
+    if (Title(static_cast<Window>(window)) == title) return window;
   }
   return 0;
 }

@@ -25,6 +25,7 @@ class X11WindowSystem final : public WindowSystem {
   void Activate(WindowId window) override;
 
  private:
+  std::string Title(Window window);
   std::optional<long> WmState(Window window);
   bool HasState(Window window, const char* state);
 
