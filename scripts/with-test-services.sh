@@ -4,7 +4,11 @@
 # Runs COMMAND with private test services and returns its exit status:
 #   - a virtual X display (Xvfb) with the openbox window manager (left out with
 #     --no-window-manager), exported as DISPLAY;
-#   - a PulseAudio server with a null sink as its default sink, exported as PULSE_SERVER.
+#   - a PulseAudio server with a null sink as its default sink, exported as PULSE_SERVER;
+#   - two private D-Bus buses exported as DBUS_SYSTEM_BUS_ADDRESS (also as SV_PRIVATE_SYSTEM_BUS,
+#     which tests compare it with before they reach logind) and DBUS_SESSION_BUS_ADDRESS, with
+#     python3-dbusmock's logind template on the system one: no test reaches the machine's logind;
+#   - with the window manager, a system tray (trayer) at the top right of the display.
 # Every service waits until it answers (bounded deadlines, no fixed sleeps), and exactly the
 # processes started here are stopped again when the script ends, also on failure or interrupt.
 # Inside an earlier full run (SV_TEST_SERVICES set) the command runs on the services already there.
@@ -129,12 +133,54 @@ start_audio() {
   wait_until 15 $! pactl info || fail "pulseaudio did not start" "$log"
 }
 
+# start_bus NAME: a private message bus; its address is left in bus_address.
+start_bus() {
+  local name=$1 log="$work/dbus-$1.log" address="$work/dbus-$1.address"
+  dbus-daemon --session --address="unix:path=$work/dbus-$name.socket" --nofork \
+    --print-address=3 3>"$address" >"$log" 2>&1 &
+  remember $!
+  wait_until 15 $! grep -q '^unix:' "$address" || fail "the $name bus did not start" "$log"
+  bus_address=$(head -n 1 "$address")
+}
+
+has_logind() {
+  gdbus introspect --system -d org.freedesktop.login1 -o /org/freedesktop/login1
+}
+
+start_dbus() {
+  local log="$work/logind-mock.log"
+  start_bus system
+  export DBUS_SYSTEM_BUS_ADDRESS=$bus_address SV_PRIVATE_SYSTEM_BUS=$bus_address
+  start_bus session
+  export DBUS_SESSION_BUS_ADDRESS=$bus_address
+  # The python3 first on PATH may lack dbusmock.
+  /usr/bin/python3 -m dbusmock --system --template logind >"$log" 2>&1 &
+  remember $!
+  wait_until 15 $! has_logind || fail "the logind mock did not start" "$log"
+}
+
+has_tray() {
+  xdotool search --onlyvisible --class trayer
+}
+
+start_tray() {
+  local log="$work/trayer.log"
+  env "${service_env[@]}" trayer --edge top --align right --widthtype request --height 32 \
+    --SetDockType true --transparent false --tint 0x808080 >"$log" 2>&1 &
+  remember $!
+  # Its window is mapped once trayer runs its main loop, after it took the tray selection.
+  wait_until 15 $! has_tray || fail "trayer did not start" "$log"
+}
+
 start_x
 if [[ $window_manager == yes ]]; then
   start_window_manager
 fi
 start_audio
-# Later services (the D-Bus buses, the tray) start here.
+start_dbus
+if [[ $window_manager == yes ]]; then
+  start_tray
+fi
 
 if [[ $window_manager == yes ]]; then
   export SV_TEST_SERVICES=1

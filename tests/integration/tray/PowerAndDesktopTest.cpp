@@ -1,0 +1,167 @@
+// logind on the private system bus (python3-dbusmock's logind template) and the Qt desktop on
+// the virtual display, both run under scripts/with-test-services.sh.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "LogindPower.h"
+#include "PrivateBus.h"
+#include "QtDesktop.h"
+
+namespace sv {
+namespace {
+
+using test::LogindMock;
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "PowerAndDesktopTest";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+// Handles Qt events until `condition` holds or five seconds have passed.
+template <typename Condition>
+bool ProcessEventsUntil(Condition condition) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.elapsed() > 5000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+class Logind : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SV_REQUIRE_PRIVATE_SYSTEM_BUS();
+    App();
+    mock.ClearCalls();
+  }
+  void TearDown() override {
+    if (!test::OnPrivateSystemBus()) return;
+    mock.SetMethod("CanPowerOff", "", "s", "ret = 'yes'");
+    mock.SetMethod("PowerOff", "b", "", "");
+  }
+
+  LogindMock mock;
+};
+
+TEST_F(Logind, PrivilegeFollowsCanPowerOff) {
+  LogindPower power;
+  const std::pair<const char*, bool> answers[] = {
+      {"yes", true}, {"challenge", true}, {"no", false}, {"na", false}};
+  for (auto [answer, enabled] : answers) {
+    mock.SetMethod("CanPowerOff", "", "s", QString("ret = '%1'").arg(answer));
+    EXPECT_EQ(power.EnableShutdownPrivilege(), enabled) << answer;
+  }
+  mock.SetMethod(
+      "CanPowerOff", "", "s",
+      "raise dbus.exceptions.DBusException('no', name='org.freedesktop.DBus.Error.Failed')");
+  EXPECT_FALSE(power.EnableShutdownPrivilege());
+}
+
+TEST_F(Logind, PowerOffIsRequestedInteractivelyAndRecorded) {
+  LogindPower power;
+  auto requested = power.RequestShutDown(ShutDownKind::PowerOff);
+  ASSERT_TRUE(requested) << requested.error().message;
+  const auto calls = mock.CallsOf("PowerOff");
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_EQ(calls[0].size(), 1);
+  EXPECT_EQ(calls[0][0].toBool(), true);
+  EXPECT_TRUE(mock.CallsOf("Halt").empty());
+}
+
+TEST_F(Logind, ARefusedRequestCarriesLogindsReason) {
+  mock.SetMethod("PowerOff", "b", "",
+                 "raise dbus.exceptions.DBusException('Interactive authentication required.', "
+                 "name='org.freedesktop.DBus.Error.InteractiveAuthorizationRequired')");
+  LogindPower power;
+  auto requested = power.RequestShutDown(ShutDownKind::PowerOff);
+  ASSERT_FALSE(requested);
+  EXPECT_NE(requested.error().message.find("PowerOff"), std::string::npos);
+  EXPECT_NE(requested.error().message.find("InteractiveAuthorizationRequired"), std::string::npos)
+      << requested.error().message;
+}
+
+TEST_F(Logind, ShutDownWithoutPowerOffIsHalt) {
+  LogindPower power;
+  auto unknown = power.RequestShutDown(ShutDownKind::ShutDown);  // the template has no Halt
+  ASSERT_FALSE(unknown);
+  EXPECT_NE(unknown.error().message.find("Halt"), std::string::npos) << unknown.error().message;
+
+  mock.SetMethod("Halt", "b", "", "");
+  ASSERT_TRUE(power.RequestShutDown(ShutDownKind::ShutDown));
+  ASSERT_EQ(mock.CallsOf("Halt").size(), 1u);
+  EXPECT_TRUE(mock.CallsOf("PowerOff").empty());
+}
+
+TEST_F(Logind, PrepareForSleepReachesTheWatcherInOrderUntilItStops) {
+  LogindPower power;
+  std::vector<bool> seen;
+  power.WatchSleep([&](bool suspending) { seen.push_back(suspending); });
+  mock.EmitPrepareForSleep(true);
+  mock.EmitPrepareForSleep(false);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return seen.size() == 2; }));
+  EXPECT_EQ(seen, (std::vector{true, false}));
+
+  // Once it stops watching, a signal that another watcher receives passes it by.
+  power.WatchSleep({});
+  LogindPower other;
+  int arrived = 0;
+  other.WatchSleep([&](bool) { ++arrived; });
+  mock.EmitPrepareForSleep(true);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return arrived == 1; }));
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST(QtDesktop, MemoryAgreesWithTheKernelsPageCount) {
+  App();
+  QtDesktop desktop;
+  const MemoryStatus memory = desktop.Memory();
+  const double pages = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+  EXPECT_NEAR(static_cast<double>(memory.totalPhysicalBytes), pages, pages * 0.01);
+  EXPECT_GE(memory.loadPercent, 0);
+  EXPECT_LE(memory.loadPercent, 100);
+}
+
+TEST(QtDesktop, MeminfoReading) {
+  struct Case {
+    const char* text;
+    std::optional<MemoryStatus> expected;
+  };
+  const Case cases[] = {
+      {"MemTotal:     524288 kB\nMemFree:   1024 kB\nMemAvailable:   330302 kB\n",
+       MemoryStatus{512ull << 20, 37}},
+      {"MemTotal: 1000 kB\nMemAvailable: 629 kB\n", MemoryStatus{1000 * 1024, 38}},  // 62.9 % free
+      {"MemTotal:1000 kB\nMemFree:  500 kB\n", MemoryStatus{1000 * 1024, 50}},       // old kernels
+      {"MemFree:  500 kB\nMemAvailable: 400 kB\n", std::nullopt},
+      {"MemTotal:  100 kB\nMemAvailable: 120 kB\n", MemoryStatus{100 * 1024, 0}},
+      {"MemTotalX: 100 kB\nMemTotal: 200 kB\nMemAvailable: 0 kB\n", MemoryStatus{200 * 1024, 100}},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto memory = MemoryFromMeminfo(c.text);
+    ASSERT_EQ(memory.has_value(), c.expected.has_value()) << c.text;
+    if (!memory) continue;
+    EXPECT_EQ(memory->totalPhysicalBytes, c.expected->totalPhysicalBytes) << c.text;
+    EXPECT_EQ(memory->loadPercent, c.expected->loadPercent) << c.text;
+  }
+}
+
+TEST(QtDesktop, ScreenIsTheVirtualDisplays) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the virtual display";
+  App();
+  QtDesktop desktop;
+  const ScreenSize screen = desktop.Screen();
+  EXPECT_EQ(screen.width, 1280);
+  EXPECT_EQ(screen.height, 1024);
+  EXPECT_GT(desktop.DotsPerInch(), 0);
+}
+
+}  // namespace
+}  // namespace sv
