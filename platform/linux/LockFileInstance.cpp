@@ -1,14 +1,23 @@
 #include "LockFileInstance.h"
 
 #include <QDir>
-#include <QStandardPaths>
-#include <unistd.h>
 
 namespace sv {
 
+namespace {
+
+// The user's runtime directory, or their cache directory where the session has none (a
+// directory in /tmp could be prepared by another user).
+QString LockDirectory() {
+  QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime;
+  return QDir::homePath() + "/.cache";
+}
+
+}  // namespace
+
 bool LockFileInstance::Claim(std::string_view name) {
-  QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (directory.isEmpty()) directory = QDir::tempPath() + "/sonavista-" + QString::number(getuid());
+  const QString directory = LockDirectory();
   QDir().mkpath(directory);
   auto lock = std::make_unique<QLockFile>(
       directory + "/" + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) +

@@ -1,0 +1,106 @@
+#include "LinuxFiles.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "SimFiles.h"
+
+namespace sv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory with a file "config/device.txt" and an empty directory "config/spare".
+class LinuxFilesTest : public ::testing::Test {
+ protected:
+  LinuxFilesTest() {
+    std::string pattern = (fs::temp_directory_path() / "sv-files.XXXXXX").string();
+    root = mkdtemp(pattern.data());
+    fs::create_directories(root / "config" / "spare");
+    std::ofstream(root / "config" / "device.txt") << "device";
+  }
+  ~LinuxFilesTest() override { fs::remove_all(root); }
+
+  std::string At(const std::string& relative) const { return (root / relative).string(); }
+
+  fs::path root;
+  LinuxFiles files;
+};
+
+TEST_F(LinuxFilesTest, AnEntryExistsAsTheDirectorySearchFindsIt) {
+  struct Case {
+    std::string path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {At("config/device.txt"), true},  {At("config"), true},         {At("config/spare"), true},
+      {At("config/*.txt"), true},       {At("config/dev?ce.txt"), true}, {At("config/*"), true},
+      {At("config/*.ini"), false},      {At("config/mapping.txt"), false},
+      {At("config/"), false},           {At("config/device.txt/"), false}, {"", false},
+      {At("config/Device.txt"), false},
+  };
+  SimFiles sim;
+  sim.PutFile(At("config/device.txt"), "device");
+  sim.PutDirectory(At("config/spare"));
+  for (const auto& c : cases) {
+    EXPECT_EQ(files.EntryExists(c.path), c.exists) << c.path;
+    // The simulated file system answers the same.
+    EXPECT_EQ(sim.EntryExists(c.path), c.exists) << "simulated: " << c.path;
+  }
+}
+
+TEST_F(LinuxFilesTest, AWriteGivesANewLastWriteTime) {
+  // Back-date the file: two writes within the file system's clock step share one time.
+  const timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, At("config/device.txt").c_str(), old, 0), 0);
+  auto first = files.LastWriteTime(At("config/device.txt"));
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(files.WriteReplacing(At("config/device.txt"), "again"));
+  auto second = files.LastWriteTime(At("config/device.txt"));
+  ASSERT_TRUE(second);
+  EXPECT_NE(*first, *second);
+  EXPECT_FALSE(files.LastWriteTime(At("config/mapping.txt")));
+  EXPECT_TRUE(files.LastWriteTime(At("config/*.txt")));
+}
+
+TEST_F(LinuxFilesTest, WriteReplacingKeepsTheOldFileWhenItFails) {
+  ASSERT_TRUE(files.WriteReplacing(At("config/device.txt"), "new\r\ncontent"));
+  EXPECT_EQ(*files.ReadAll(At("config/device.txt")), "new\r\ncontent");
+
+  // The target is a directory: the rename fails, the directory stays, no temporary is left.
+  auto failed = files.WriteReplacing(At("config/spare"), "x");
+  ASSERT_FALSE(failed);
+  EXPECT_NE(failed.error().message.find("spare"), std::string::npos) << failed.error().message;
+  EXPECT_TRUE(fs::is_directory(root / "config" / "spare"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "config"), fs::directory_iterator()), 2);
+
+  EXPECT_FALSE(files.WriteReplacing(At("missing/device.txt"), "x"));
+}
+
+TEST_F(LinuxFilesTest, WriteReplacingKeepsThePermissions) {
+  chmod(At("config/device.txt").c_str(), 0600);
+  ASSERT_TRUE(files.WriteReplacing(At("config/device.txt"), "x"));
+  struct stat info {};
+  ASSERT_EQ(stat(At("config/device.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(LinuxFilesTest, ReadAllSaysWhyItCannotRead) {
+  auto missing = files.ReadAll(At("config/mapping.txt"));
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().message.find("No such file"), std::string::npos);
+  EXPECT_FALSE(files.ReadAll(At("config/spare")));
+}
+
+TEST_F(LinuxFilesTest, TheExecutableDirectoryIsThisTestsOwn) {
+  EXPECT_EQ(files.ExecutableDirectory(), fs::canonical("/proc/self/exe").parent_path().string());
+}
+
+}  // namespace
+}  // namespace sv
