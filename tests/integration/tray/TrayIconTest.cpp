@@ -73,6 +73,7 @@ struct Census {
   int foreground = 0;  // pixels that differ from the most common colour
   int green = 0;
   int red = 0;
+  QRect box;  // around the foreground
 };
 
 Census Count(const QImage& image) {
@@ -91,6 +92,7 @@ Census Count(const QImage& image) {
       const QRgb c = image.pixel(x, y);
       if (c == background) continue;
       ++census.foreground;
+      census.box |= QRect(x, y, 1, 1);
       census.green += qGreen(c) > qRed(c) + 60 && qGreen(c) > qBlue(c) + 60;
       census.red += qRed(c) > qGreen(c) + 80 && qRed(c) > qBlue(c) + 80;
     }
@@ -137,12 +139,25 @@ class TrayInTrayer : public ::testing::Test {
   // Starts the agent and waits until trayer has docked and drawn its icon.
   void StartDocked() {
     Start();
+    // Clicks reach it once Qt knows its place where trayer has drawn it.
     ASSERT_TRUE(ProcessEventsUntil([&] {
-      return Tray().foreground > 20 && !form_->trayIcon().geometry().isEmpty();
+      return Tray().foreground > 20 && form_->trayIcon().geometry().contains(IconCentre());
     })) << "the icon did not appear in the tray";
   }
 
-  QPoint IconCentre() { return form_->trayIcon().geometry().center(); }
+  // Where the icon is drawn on the screen, as trayer shows it.
+  QPoint IconCentre() {
+    QProcess info;
+    info.start("xwininfo", {"-id", QString::number(trayer_)});
+    info.waitForFinished(5000);
+    QPoint origin;
+    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n')) {
+      const QString value = line.section(':', 1).trimmed();
+      if (line.contains("Absolute upper-left X")) origin.setX(value.toInt());
+      if (line.contains("Absolute upper-left Y")) origin.setY(value.toInt());
+    }
+    return origin + Tray().box.center();
+  }
 
   // Right-clicks the icon and, inside the menu, runs `withMenu`.
   void RightClickMenu(std::function<void(QMenu&)> withMenu) {
