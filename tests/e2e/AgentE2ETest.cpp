@@ -1,0 +1,527 @@
+// The real agent on a private desktop (Xvfb with openbox, PulseAudio with a null sink), driven
+// by the real virtual remote. Run under scripts/with-test-services.sh.
+//
+// Every step waits on something observable: the agent's --verbose lines (one per button that
+// acts, in the order the reports were read), the remote's output, the test clients' logs, or
+// what xdotool and pactl report. Where a step has no line of its own (a mouse report, a button
+// that must do nothing), a later button with a line of its own marks that the agent has read
+// every report before it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "AgentInstallation.h"
+#include "ConfigFile.h"
+#include "DesktopProbe.h"
+#include "LineProcess.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using desktop::Point;
+
+constexpr char kSetupWindowTitle[] = "Sonavista - Device Setup V1.0.9";
+
+// Test player (current program 0): btn1 Ctrl+P, btn2 Ctrl+Shift+F, btn3 Space, btn4 Left
+// (a repeating button), btn5 Ctrl+Shift+Alt+N.
+const std::string kMapping =
+    "Multi-Media Control Map File\r\n\r\n"
+    "000App_Name = Test player\r\nApp_Class = svplayer\r\nApp_File = svplayer\r\n"
+    "Play_ACTION = 00001150\r\nFull_ACTION = 00101146\r\nPause_ACTION = 00000020\r\n"
+    "Back_ACTION = 00000025\r\nNext_ACTION = 1011124e\r\n\r\n"
+    "001App_Name = Other player\r\nApp_Class = svother\r\nApp_File = svother\r\n"
+    "Play_ACTION = 00000020\r\nFull_ACTION = 00000046\r\nPause_ACTION = 00000050\r\n"
+    "Back_ACTION = 00000025\r\nNext_ACTION = 00000027\r\n\r\n- END -\r\n";
+
+std::string ConfigIni(const std::array<std::int64_t, 7>& values) {
+  std::string text;
+  for (auto value : values) text += std::to_string(value) + "\r\n";
+  return text + std::to_string(*sv::CheckValue(values)) + "\r\n";
+}
+
+// Live processes whose command line contains `text` (zombies left out).
+std::vector<pid_t> ProcessesWith(const std::string& text) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream cmdline(entry.path() / "cmdline");
+    std::string words((std::istreambuf_iterator<char>(cmdline)), {});
+    if (words.find(text) == std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    if (close != std::string::npos && line.substr(close + 2, 1) == "Z") continue;
+    found.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return found;
+}
+
+template <typename T>
+std::vector<T> From(const std::vector<T>& all, std::size_t first) {
+  return {all.begin() + static_cast<std::ptrdiff_t>(std::min(first, all.size())), all.end()};
+}
+
+class AgentE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(install_.Executable("sonavista")));
+    install_.PutBundledConfig();
+    install_.PutConfigFile("mapping.txt", kMapping);
+    install_.PutConfigFile("device.txt", Device(5));
+    fs::create_directory(Logs());
+    fs::create_directory(Runtime());
+    fs::permissions(Runtime(), fs::perms::owner_all, fs::perm_options::replace);
+    WriteLauncher("player", "svplayer", "Test player");
+    WriteLauncher("other", "svother", "Other player");
+  }
+
+  void TearDown() override {
+    EXPECT_FALSE(agent_.EndedByItself()) << "the agent ended by itself";
+    EXPECT_TRUE(agent_.Terminate()) << "the agent did not end on SIGTERM";
+    remote_.Terminate();
+    // The programs the agent started run on their own.
+    for (pid_t pid : ProcessesWith(Logs() + "/")) kill(pid, SIGTERM);
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesWith(Logs() + "/").empty(); }));
+    if (HasFailure()) std::cerr << "agent said:\n" << agent_.Transcript();
+  }
+
+  std::string Dir() const { return install_.Directory(); }
+  std::string Logs() const { return Dir() + "/logs"; }
+  std::string Runtime() const { return Dir() + "/runtime"; }
+  std::string Socket() const { return Dir() + "/receiver"; }
+
+  std::string Device(int speed) const {
+    return "Multi-Media Control Device Setup File\r\n\r\nCTRL MOUSE_MOVEMENT = " +
+           std::to_string(speed) + "\r\n\r\nApp_Name = Test player\r\n" + Dir() +
+           "/player\r\nApp_Name = Other player\r\n" + Dir() +
+           "/other\r\nApp_Name = None\r\nNot Set\r\n\r\n- END -\r\n";
+  }
+
+  // Replaces device.txt as the setup tool does, so that the agent never reads half a file.
+  void ReplaceDevice(int speed) {
+    install_.PutConfigFile("device.txt.new", Device(speed));
+    fs::rename(install_.ConfigDirectory() + "/device.txt.new",
+               install_.ConfigDirectory() + "/device.txt");
+  }
+
+  // The agent starts programs without arguments: a script per program starts a test client
+  // whose log is named after its process id, so that the logs count the processes.
+  void WriteLauncher(const std::string& name, const std::string& windowClass,
+                     const std::string& title) {
+    const std::string path = Dir() + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\nexec '" << SV_TEST_CLIENT << "' " << windowClass << " '"
+                        << title << "' '" << Logs() << "/" << name << ".$$.log'\n";
+    fs::permissions(path, fs::perms::owner_all);
+  }
+
+  std::vector<std::string> LogsOf(const std::string& name) const {
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::directory_iterator(Logs())) {
+      if (entry.path().filename().string().rfind(name + ".", 0) == 0) {
+        paths.push_back(entry.path());
+      }
+    }
+    return paths;
+  }
+
+  void StartRemote() {
+    ASSERT_TRUE(remote_.Start(install_.Executable("sonavista-remote"),
+                              {"--socket", Socket(), "--script", "-"}));
+    ASSERT_TRUE(remote_.Next(Is("listening on " + Socket())).has_value()) << remote_.Transcript();
+  }
+
+  bool StartAgentProcess(LineProcess& agent) {
+    return agent.Start(install_.Executable("sonavista"),
+                       {"--virtual-receiver", Socket(), "--verbose"},
+                       {{"XDG_RUNTIME_DIR", Runtime()}});
+  }
+
+  void StartAgent() {
+    ASSERT_NO_FATAL_FAILURE(StartRemote());
+    ASSERT_TRUE(StartAgentProcess(agent_));
+    ASSERT_TRUE(agent_.Next(Is("receiver connected: " + Socket())).has_value())
+        << agent_.Transcript();
+  }
+
+  static std::function<bool(const std::string&)> Is(const std::string& wanted) {
+    return [wanted](const std::string& line) { return line == wanted; };
+  }
+
+  // Each step begins with a no-button report, so that its first button is a new press even when
+  // the step before ended with the same button.
+  void Press(const std::string& script) { remote_.Write("raw 00\n" + script + "\n"); }
+
+  // The agent's next line about a button (skipping link and other lines).
+  std::string NextButtonLine() {
+    return agent_.NextStartingWith("button ").value_or("(no button line in time)");
+  }
+
+  // Application key 1 starts the test player; returns its log once its window is mapped.
+  std::string StartPlayer() {
+    Press("press app1");
+    EXPECT_EQ(NextButtonLine(), "button 01000000: started Test player");
+    std::string log;
+    EXPECT_TRUE(WaitUntil([&] {
+      auto logs = LogsOf("player");
+      if (logs.size() == 1) log = logs[0];
+      return !log.empty() && MappedWindow(ReadLogLines(log)) != 0;
+    })) << "the player's window did not appear";
+    return log;
+  }
+
+  // Marks: application key 1 of the running player has a line of its own and no other effect.
+  // Lines before it are left for the caller to count.
+  void BringPlayerForward() {
+    Press("press app1");
+    EXPECT_EQ(agent_.NextStartingWith("button 01000000: ").value_or("(no line in time)"),
+              "button 01000000: brought forward Test player");
+  }
+
+  // Marks while the player is not running: its program button finds no window.
+  void ProgramButtonWithoutWindow() {
+    Press("press btn1");
+    EXPECT_EQ(NextButtonLine(), "button 02000000: no window of class svplayer");
+  }
+
+  // Runs `script` and expects `strokes` key strokes: as many agent lines `line`, and the
+  // player's log gains `stroke` that many times and nothing else.
+  void ExpectStrokes(const std::string& log, const std::string& script, const std::string& line,
+                     const std::vector<std::string>& stroke, int strokes) {
+    const std::size_t from = agent_.ReadPosition();
+    const std::size_t before = KeyEvents(ReadLogLines(log)).size();
+    Press(script);
+    BringPlayerForward();
+    const auto said = From(agent_.Lines(), from);
+    EXPECT_EQ(std::count(said.begin(), said.end(), line), strokes);
+    std::vector<std::string> expected;
+    for (int i = 0; i < strokes; ++i) expected.insert(expected.end(), stroke.begin(), stroke.end());
+    WaitUntil([&] { return KeyEvents(ReadLogLines(log)).size() >= before + expected.size(); });
+    EXPECT_EQ(From(KeyEvents(ReadLogLines(log)), before), expected);
+  }
+
+  AgentInstallation install_;
+  LineProcess remote_;
+  LineProcess agent_;
+};
+
+TEST_F(AgentE2E, ApplicationKeyStartsTheProgramOnceThenBringsItForward) {
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  const std::string log = StartPlayer();
+  ASSERT_FALSE(log.empty());
+  const unsigned long player = MappedWindow(ReadLogLines(log));
+  EXPECT_EQ(ProcessesWith(Logs() + "/player.").size(), 1u);
+
+  TestClient cover("svcover", "Cover", Logs() + "/cover.log");
+  const unsigned long coverWindow = cover.Window();
+  ASSERT_NE(coverWindow, 0u);
+  ASSERT_TRUE(WaitUntil([&] { return desktop::ActiveWindow() == coverWindow; }));
+
+  BringPlayerForward();
+  EXPECT_TRUE(WaitUntil([&] { return desktop::ActiveWindow() == player; }))
+      << "active window " << desktop::ActiveWindow() << ", player " << player;
+  EXPECT_TRUE(WaitUntil([&] {
+    auto order = desktop::StackingOrder();
+    auto above = std::find(order.begin(), order.end(), coverWindow);
+    return above != order.end() && std::find(above, order.end(), player) != order.end();
+  })) << "the player is not above the other window";
+  EXPECT_EQ(ProcessesWith(Logs() + "/player.").size(), 1u);
+  EXPECT_EQ(LogsOf("player").size(), 1u) << "a second copy was started";
+}
+
+TEST_F(AgentE2E, ProgramButtonsSendTheCurrentProgramsKeyStroke) {
+  struct Case {
+    const char* button;
+    const char* line;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"btn1",
+       "button 02000000: key stroke 00001150 to svplayer",
+       {"press Control_L state 0x0", "press p state 0x4", "release p state 0x4",
+        "release Control_L state 0x4"}},
+      {"btn2",
+       "button 02000001: key stroke 00101146 to svplayer",
+       {"press Control_L state 0x0", "press Shift_L state 0x4", "press f state 0x5",
+        "release f state 0x5", "release Shift_L state 0x5", "release Control_L state 0x4"}},
+      // No modifier: the stroke is the key alone.
+      {"btn3",
+       "button 02000002: key stroke 00000020 to svplayer",
+       {"press space state 0x0", "release space state 0x0"}},
+      // Three modifiers, pressed Alt, Ctrl, Shift as the code orders them, released backwards.
+      {"btn5",
+       "button 02000004: key stroke 1011124e to svplayer",
+       {"press Alt_L state 0x0", "press Control_L state 0x8", "press Shift_L state 0xc",
+        "press n state 0xd", "release n state 0xd", "release Shift_L state 0xd",
+        "release Control_L state 0xc", "release Alt_L state 0x8"}},
+  };
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  const std::string log = StartPlayer();
+  ASSERT_FALSE(log.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const std::size_t before = KeyEvents(ReadLogLines(log)).size();
+    Press(std::string("press ") + c.button);
+    EXPECT_EQ(NextButtonLine(), c.line);
+    WaitUntil([&] { return KeyEvents(ReadLogLines(log)).size() >= before + c.events.size(); });
+    BringPlayerForward();
+    EXPECT_EQ(From(KeyEvents(ReadLogLines(log)), before), c.events);
+  }
+}
+
+TEST_F(AgentE2E, WhileTheSetupToolIsOpenOnlyTheMouseAndVolumeKeysAct) {
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  const std::string log = StartPlayer();
+  ASSERT_FALSE(log.empty());
+  ASSERT_TRUE(desktop::SetSinkVolume(32768));
+  TestClient setup("keyloom", kSetupWindowTitle, Logs() + "/setup.log");
+  ASSERT_NE(setup.Window(), 0u);
+  ASSERT_TRUE(desktop::WindowTitled(kSetupWindowTitle));
+  ASSERT_TRUE(desktop::MovePointer({600, 500}));
+  const std::size_t keysBefore = KeyEvents(ReadLogLines(log)).size();
+
+  // A program button, the running player's key, a key that would start a program and the power
+  // key: nothing.
+  Press("press btn1\npress app1\npress app2\npress power\nmove 10 0\npress volup");
+  EXPECT_EQ(NextButtonLine(), "button 03000000: volume up to 36044");
+  EXPECT_EQ(desktop::SinkVolumes(), (std::vector<long>{36045, 36045}));
+  EXPECT_EQ(desktop::Pointer(), (Point{610, 500}));
+  EXPECT_EQ(KeyEvents(ReadLogLines(log)).size(), keysBefore);
+  EXPECT_TRUE(LogsOf("other").empty()) << "the other player was started";
+
+  ASSERT_TRUE(setup.Close());
+  Press("press btn1");
+  EXPECT_EQ(NextButtonLine(), "button 02000000: key stroke 00001150 to svplayer");
+  EXPECT_TRUE(WaitUntil([&] { return KeyEvents(ReadLogLines(log)).size() == keysBefore + 4; }));
+}
+
+TEST_F(AgentE2E, VolumeKeysStepTheDefaultSink) {
+  // The agent's volume is 0 to 65535; the server's 0 to 65536 (100 %). Steps are 3276.
+  struct Case {
+    long start;
+    const char* button;
+    const char* line;
+    long after;
+  };
+  const Case cases[] = {
+      {32768, "volup", "button 03000000: volume up to 36044", 36045},
+      {32768, "voldown", "button 03000001: volume down to 29492", 29492},
+      {0, "volup", "button 03000000: volume up to 3276", 3276},
+      {65536, "volup", "button 03000000: volume up to 65535", 65536},
+      {2000, "voldown", "button 03000001: volume down to 0", 0},
+  };
+  ASSERT_TRUE(desktop::SetSinkMute(false));
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " " + c.button);
+    ASSERT_TRUE(desktop::SetSinkVolume(c.start));
+    Press(std::string("press ") + c.button);
+    EXPECT_EQ(NextButtonLine(), c.line);
+    EXPECT_EQ(desktop::SinkVolumes(), (std::vector<long>{c.after, c.after}));
+  }
+  EXPECT_EQ(desktop::SinkMuted(), false);
+
+  // Held for ten reports with the bundled repeat delay of 2: steps on reports 1, 4, 7 and 10.
+  ASSERT_TRUE(desktop::SetSinkVolume(0));
+  Press("press volup 500\nwait 150\npress voldown");
+  for (const char* line :
+       {"button 03000000: volume up to 3276", "button 03000000: volume up to 6552",
+        "button 03000000: volume up to 9828", "button 03000000: volume up to 13104",
+        "button 03000001: volume down to 9828"}) {
+    EXPECT_EQ(NextButtonLine(), line);
+  }
+}
+
+TEST_F(AgentE2E, MuteTogglesOncePerPress) {
+  ASSERT_TRUE(desktop::SetSinkMute(false));
+  ASSERT_TRUE(desktop::SetSinkVolume(32768));
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+
+  Press("press mute 300\nwait 150\npress voldown");
+  EXPECT_EQ(NextButtonLine(), "button 03000002: mute toggled");
+  EXPECT_EQ(NextButtonLine(), "button 03000001: volume down to 29492");
+  EXPECT_EQ(desktop::SinkMuted(), true);
+
+  Press("press mute");
+  EXPECT_EQ(NextButtonLine(), "button 03000002: mute toggled");
+  EXPECT_EQ(desktop::SinkMuted(), false);
+}
+
+TEST_F(AgentE2E, MouseKeysMoveThePointerByTheReportTimesTheSpeed) {
+  struct Case {
+    int speed;  // MOUSE_MOVEMENT in device.txt, read again when the file changes
+    const char* script;
+    Point moved;
+  };
+  const Case cases[] = {
+      {5, "move 10 0", {10, 0}},      // the default speed moves the report's pixels
+      {5, "move -7 3", {-7, 3}},      // left and down
+      {5, "move 10 0 150", {30, 0}},  // three reports in a row
+      {10, "move 10 -4", {20, -8}},   // twice as fast
+      {1, "move 3 -3", {1, -1}},      // 0.6 rounds to 1
+      {1, "move 2 2", {0, 0}},        // 0.4 rounds to 0
+  };
+  const Point start{640, 512};
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  int speed = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.speed) + " " + c.script);
+    if (c.speed != speed) {
+      speed = c.speed;
+      ReplaceDevice(speed);
+      ProgramButtonWithoutWindow();
+    }
+    ASSERT_TRUE(desktop::MovePointer(start));
+    Press(c.script);
+    ProgramButtonWithoutWindow();
+    EXPECT_EQ(desktop::Pointer(), (Point{start.x + c.moved.x, start.y + c.moved.y}));
+  }
+}
+
+TEST_F(AgentE2E, MouseButtonsPressAndReleaseOverAWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  TestClient target("svtarget", "Click target", Logs() + "/target.log");
+  const unsigned long window = target.Window();
+  ASSERT_NE(window, 0u);
+  const auto geometry = desktop::WindowGeometry(window);
+  ASSERT_TRUE(geometry);
+  const Point c = geometry->Centre();
+  auto at = [](const char* what, Point p) {
+    return std::string(what) + " at " + std::to_string(p.x) + " " + std::to_string(p.y);
+  };
+  struct Case {
+    const char* script;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"press left", {at("button press 1", c), at("button release 1", c)}},
+      {"press right", {at("button press 3", c), at("button release 3", c)}},
+      // Held for six reports: pressed once, released once.
+      {"press left 300", {at("button press 1", c), at("button release 1", c)}},
+      // Pressed where the pointer is, then moved with the button down.
+      {"drag left 10 0", {at("button press 1", c), at("button release 1", {c.x + 10, c.y})}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.script);
+    ASSERT_TRUE(desktop::MovePointer(c));
+    const std::size_t before = ButtonEvents(target.Log()).size();
+    Press(k.script);
+    ProgramButtonWithoutWindow();
+    WaitUntil([&] { return ButtonEvents(target.Log()).size() >= before + k.events.size(); });
+    EXPECT_EQ(From(ButtonEvents(target.Log()), before), k.events);
+  }
+}
+
+TEST_F(AgentE2E, UnpluggingReleasesAHeldButtonAndPluggingReconnects) {
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  TestClient target("svtarget", "Click target", Logs() + "/target.log");
+  const unsigned long window = target.Window();
+  ASSERT_NE(window, 0u);
+  const Point c = desktop::WindowGeometry(window).value_or(desktop::Geometry{}).Centre();
+  ASSERT_TRUE(desktop::MovePointer(c));
+  const std::string press = "button press 1 at " + std::to_string(c.x) + " " + std::to_string(c.y);
+  const std::string release =
+      "button release 1 at " + std::to_string(c.x) + " " + std::to_string(c.y);
+
+  // The left button held (its report, then repeat reports), then the receiver is gone: no
+  // report that could release the button ever comes.
+  Press("press left\nrepeat 20\nunplug");
+  EXPECT_TRUE(WaitUntil([&] { return ButtonEvents(target.Log()).size() >= 1; }));
+  EXPECT_TRUE(remote_.Next(Is("unplugged")).has_value());
+  EXPECT_TRUE(agent_.NextStartingWith("receiver disconnected: ").has_value());
+  EXPECT_TRUE(WaitUntil([&] { return ButtonEvents(target.Log()).size() >= 2; }));
+  EXPECT_EQ(ButtonEvents(target.Log()), (std::vector<std::string>{press, release}));
+
+  // The agent tries to connect on every tick: a generous bound still rules out a back-off.
+  Press("plug");
+  EXPECT_TRUE(remote_.Next(Is("plugged")).has_value());
+  EXPECT_TRUE(agent_.Next(Is("receiver reconnected: " + Socket()), 2s).has_value());
+  Press("press volup");
+  EXPECT_EQ(NextButtonLine().rfind("button 03000000: volume up to ", 0), 0u);
+}
+
+TEST_F(AgentE2E, RepeatReportsRepeatTheHeldButton) {
+  // Bundled button repeat delay 4: a repeating button acts on reports 1, 6 and 11.
+  const std::vector<std::string> left = {"press Left state 0x0", "release Left state 0x0"};
+  const std::vector<std::string> ctrlShiftF = {
+      "press Control_L state 0x0", "press Shift_L state 0x4",   "press f state 0x5",
+      "release f state 0x5",       "release Shift_L state 0x5", "release Control_L state 0x4"};
+  struct Case {
+    const char* script;
+    const char* line;
+    const std::vector<std::string>& stroke;
+    int strokes;
+  };
+  const char* const btn4 = "button 02000003: key stroke 00000025 to svplayer";
+  const Case cases[] = {
+      {"press btn4\nrepeat 10", btn4, left, 3},
+      {"hold btn4 550", btn4, left, 3},   // the remote's hold: one report, then repeat reports
+      {"press btn4 550", btn4, left, 3},  // the same report again repeats as well
+      // Program button 1 does not repeat.
+      {"press btn2\nrepeat 10", "button 02000001: key stroke 00101146 to svplayer", ctrlShiftF, 1},
+  };
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  const std::string log = StartPlayer();
+  ASSERT_FALSE(log.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ExpectStrokes(log, c.script, c.line, c.stroke, c.strokes);
+  }
+}
+
+TEST_F(AgentE2E, AaReportsRepeatOnlyWithinTheAllowance) {
+  // Button repeat delay 0, so that every repeat acts; an AA allowance of 2 for the whole run.
+  install_.PutConfigFile("config.ini", ConfigIni({3, 5, 2, 0, 50, 200, 2}));
+  const std::vector<std::string> left = {"press Left state 0x0", "release Left state 0x0"};
+  struct Case {
+    const char* script;
+    int strokes;
+  };
+  const Case cases[] = {
+      {"press btn4\naa 5", 3},  // two AA reports repeat, the other three are no button
+      {"press btn4\naa 2", 1},  // the allowance is not restored
+      {"press btn4\nrepeat 2", 3},
+  };
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  const std::string log = StartPlayer();
+  ASSERT_FALSE(log.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ExpectStrokes(log, c.script, "button 02000003: key stroke 00000025 to svplayer", left,
+                  c.strokes);
+  }
+}
+
+TEST_F(AgentE2E, StaysInTheBackgroundUntilTerminated) {
+  // Started with no receiver and no console; it waits, connects when the receiver appears, and
+  // goes on by itself.
+  ASSERT_TRUE(StartAgentProcess(agent_));
+  agent_.CloseInput();
+  ASSERT_NO_FATAL_FAILURE(StartRemote());
+  ASSERT_TRUE(agent_.Next(Is("receiver connected: " + Socket())).has_value())
+      << agent_.Transcript();
+
+  // A second copy ends at once and leaves the first alone.
+  LineProcess second;
+  ASSERT_TRUE(StartAgentProcess(second));
+  EXPECT_TRUE(WaitUntil([&] { return !second.Running(); })) << "a second copy kept running";
+  for (const auto& line : second.Lines()) EXPECT_EQ(line.rfind("receiver", 0), std::string::npos);
+  EXPECT_TRUE(agent_.Running());
+
+  Press("press voldown");
+  EXPECT_EQ(NextButtonLine().rfind("button 03000001: volume down to ", 0), 0u);
+  EXPECT_TRUE(agent_.Running());
+
+  EXPECT_TRUE(agent_.Terminate()) << "still running after SIGTERM";
+  // Its lock dies with it: the next start runs.
+  LineProcess next;
+  ASSERT_TRUE(StartAgentProcess(next));
+  EXPECT_TRUE(next.Next(Is("receiver connected: " + Socket())).has_value());
+  EXPECT_TRUE(next.Terminate());
+}
+
+}  // namespace
