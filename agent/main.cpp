@@ -1,4 +1,9 @@
 #include <QApplication>
+#include <QSocketNotifier>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <iostream>
 #include <optional>
@@ -33,7 +38,33 @@ struct Options {
   bool verbose = false;
 };
 
+// The signals that end a session's programs. Blocked before any thread starts, so that they
+// arrive only through the descriptor.
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, signal);
+  return set;
+}
+
+// Unloads the tray form on an ending signal, as the menu's Exit does: the icon goes, the receiver
+// closes, and the key codes borrowed for key strokes are given back.
+void UnloadOnEndingSignals(sv::TrayForm& tray, const sigset_t& endingSignals) {
+  int fd = signalfd(-1, &endingSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (fd < 0) return;
+  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &tray);
+  QObject::connect(notifier, &QSocketNotifier::activated, [&tray, fd, notifier] {
+    signalfd_siginfo info;
+    while (read(fd, &info, sizeof info) > 0) {
+    }
+    notifier->setEnabled(false);
+    tray.presenter().Form_Unload();
+  });
+}
+
 int RunAgent(int argc, char** argv, const Options& options) {
+  const sigset_t endingSignals = EndingSignals();
+  pthread_sigmask(SIG_BLOCK, &endingSignals, nullptr);
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   app.setApplicationName("sonavista");
@@ -50,6 +81,7 @@ int RunAgent(int argc, char** argv, const Options& options) {
   sv::TrayForm tray(system.platform);
   sv::Agent agent(system.platform, tray.presenter(), tray.presenter(), hooks);
   tray.Attach(agent);
+  UnloadOnEndingSignals(tray, endingSignals);
   if (!agent.Start()) return 1;
   return app.exec();
 }

@@ -516,7 +516,13 @@ TEST_F(AgentE2E, StaysInTheBackgroundUntilTerminated) {
   EXPECT_EQ(NextButtonLine().rfind("button 03000001: volume down to ", 0), 0u);
   EXPECT_TRUE(agent_.Running());
 
+  // SIGTERM ends it as the tray menu's Exit does: the link closes and the exit is clean.
   EXPECT_TRUE(agent_.Terminate()) << "still running after SIGTERM";
+  EXPECT_TRUE(agent_.ExitedNormally());
+  EXPECT_EQ(agent_.ExitCode(), 0);
+  const auto& lines = agent_.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "receiver disconnected: closed"), lines.end())
+      << agent_.Transcript();
   // Its lock dies with it: the next start runs.
   LineProcess next;
   ASSERT_TRUE(StartAgentProcess(next));
