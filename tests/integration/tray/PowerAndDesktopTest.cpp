@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "LogindPower.h"
 #include "PrivateBus.h"
 #include "QtDesktop.h"
+#include "QtTickTimer.h"
 
 namespace sv {
 namespace {
@@ -161,6 +164,39 @@ TEST(QtDesktop, ScreenIsTheVirtualDisplays) {
   EXPECT_EQ(screen.width, 1280);
   EXPECT_EQ(screen.height, 1024);
   EXPECT_GT(desktop.DotsPerInch(), 0);
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+// The shut-down confirmation and the About window are opened by a tick (the power key) or
+// inside the tray's handlers, and the remote must keep working in them: further ticks have to
+// arrive inside a modal loop that a tick opened.
+TEST(QtTickTimer, TicksKeepComingInsideAModalLoopThatATickOpened) {
+  App();
+  QtTickTimer timer;
+  int ticks = 0;
+  int nestedTicks = 0;
+  bool inside = false;
+  timer.Start(10, [&] {
+    ++ticks;
+    if (inside) {
+      ++nestedTicks;
+      return;
+    }
+    if (ticks > 1) return;
+    inside = true;
+    QEventLoop modal;
+    QTimer::singleShot(200, &modal, &QEventLoop::quit);
+    modal.exec();
+    inside = false;
+  });
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ticks > 1 && !inside; }));
+  timer.Stop();
+  EXPECT_GE(nestedTicks, 5);
 }
 
 }  // namespace
