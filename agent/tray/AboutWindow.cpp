@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include "FitFont.h"
+
 namespace sv {
 
 namespace {
@@ -56,6 +58,13 @@ void AboutWindow::Present(const AboutForm& form) {
   const Rect ok = form.cmdOk.rect;
   cmdOk_.setGeometry(ok.left, ok.top, ok.width, ok.height);
   cmdOk_.setText(QString::fromStdString(form.cmdOk.text));
+  // The memory figures vary by machine: their labels reach as far as the OK button.
+  for (QLabel* memory : {&lblTotalMemory_, &lblAvailableMemory_}) {
+    memory->resize(std::max(memory->width(), ok.left - memory->x()), memory->height());
+  }
+  FitFont(*this,
+          {&lblAppName_, &label1_, &lblAppVersion_, &lblProgramVersionValue_, &lblReceiverVersion_,
+           &lblReceiverVersionValue_, &lblTotalMemory_, &lblAvailableMemory_, &cmdOk_});
 }
 
 Size AboutWindow::FrameSize() {

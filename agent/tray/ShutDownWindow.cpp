@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QWindow>
 
+#include "FitFont.h"
+
 namespace sv {
 
 namespace {
@@ -36,6 +38,7 @@ void ShutDownWindow::Present(const ShutDownForm& form) {
   place(txtShutDown_, form.txtShutDown);
   place(cmdCancel_, form.cmdCancel);
   place(cmdShutDown_, form.cmdShutDown);
+  FitFont(*this, {&txtShutDown_, &cmdCancel_, &cmdShutDown_});
 }
 
 void ShutDownWindow::SetTopMost(bool topMost) { setWindowFlag(Qt::WindowStaysOnTopHint, topMost); }
