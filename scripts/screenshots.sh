@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Usage: scripts/screenshots.sh [BUILD_DIR]
+#
+# Takes the README's pictures of the tray menu, the shut-down confirmation and the About window
+# from the real agent on a private virtual display (scripts/with-test-services.sh: Xvfb, openbox,
+# trayer and a logind mock on a private system bus), driven by the virtual remote and xdotool.
+# Writes docs/tray-menu.png, docs/shut-down.png and docs/about.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [[ -z "${SV_TEST_SERVICES:-}" ]]; then
+  exec scripts/with-test-services.sh "$0" "$@"
+fi
+bin=$(realpath "${1:-build}")/bin
+out=$PWD/docs
+# The confirmation's buttons are pressed here: never with the machine's own logind.
+[[ -n "${SV_PRIVATE_SYSTEM_BUS:-}" && "${DBUS_SYSTEM_BUS_ADDRESS:-}" == "$SV_PRIVATE_SYSTEM_BUS" ]] ||
+  { echo "screenshots: no private system bus" >&2; exit 1; }
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/sv-screenshots.XXXXXX")
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "screenshots: $1" >&2
+  exit 1
+}
+
+# until SECONDS COMMAND...: polls COMMAND until it succeeds, at most SECONDS.
+until_true() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+cp "$bin/sonavista" "$bin/sonavista-remote" "$dir/"
+mkdir "$dir/config"
+cp data/config/config.ini data/config/mapping.txt data/config/device.txt "$dir/config/"
+
+# The remote takes its commands from a pipe that stays open.
+mkfifo "$dir/remote.in"
+"$dir/sonavista-remote" --socket "$dir/receiver" --script - <"$dir/remote.in" >"$dir/remote.log" 2>&1 &
+pids+=($!)
+exec 3>"$dir/remote.in"
+remote() { echo "$*" >&3; }
+until_true 10 test -S "$dir/receiver" || fail "the virtual remote did not start"
+
+"$dir/sonavista" --virtual-receiver "$dir/receiver" >"$dir/agent.log" 2>&1 &
+agent=$!
+pids+=("$agent")
+
+trayer=$(xdotool search --onlyvisible --class trayer | head -n 1)
+tray_width() { xwininfo -id "$trayer" | awk '/Width:/ {print $2}'; }
+tray_has_icon() { (($(tray_width) >= 16)) && (($(import -window "$trayer" -format %k info:) > 20)); }
+until_true 15 tray_has_icon || fail "no icon in the tray: $(cat "$dir/agent.log")"
+
+# A window's frame on the screen, with a margin, as import's -crop takes it.
+frame_of() {
+  local id=$1 margin=8 x y w h
+  read -r x y w h < <(xwininfo -id "$id" -frame |
+    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+         /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+  # -frame gives the client size; openbox's title bar and border lie above and around it.
+  local top=$((y - 30 < 0 ? 0 : y - 30))
+  echo "$((w + 2 * margin))x$((h + (y - top) + margin))+$((x - margin))+$top"
+}
+
+window_titled() { xdotool search --onlyvisible --name "^$1\$" | head -n 1; }
+
+open_menu() {
+  local x y
+  read -r x y < <(xwininfo -id "$trayer" |
+    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
+  # Near the icon's lower edge, so that the menu leaves the icon in sight.
+  xdotool mousemove $((x + 16)) $((y + 29)) click 3
+  until_true 5 test "$(xdotool search --onlyvisible --pid "$agent" | wc -l)" -ge 2 ||
+    fail "the tray menu did not open"
+}
+menu_closed() { test "$(xdotool search --onlyvisible --pid "$agent" | wc -l)" -le 1; }
+
+# The tray menu, at the top right beside the icon.
+open_menu
+import -window root -crop 320x190+960+0 +repage "$out/tray-menu.png"
+xdotool key Escape
+until_true 5 menu_closed || fail "the tray menu did not close"
+
+# The power key opens the confirmation, with the pointer on "Shut down".
+remote press power
+until_true 10 window_titled "Sonavista - Shut Down" || fail "no shut-down confirmation"
+shutdown=$(window_titled "Sonavista - Shut Down")
+import -window root -crop "$(frame_of "$shutdown")" +repage "$out/shut-down.png"
+# The remote moves the pointer 80 pixels right, onto "Cancel", and clicks.
+remote move 80 0
+remote press left
+until_true 10 bash -c "! xdotool search --onlyvisible --name '^Sonavista - Shut Down\$' >/dev/null" ||
+  fail "Cancel did not close the confirmation"
+
+# About from the menu: the second item.
+open_menu
+xdotool key Down Down Return
+until_true 10 window_titled "About Sonavista 100" || fail "no About window"
+about=$(window_titled "About Sonavista 100")
+import -window root -crop "$(frame_of "$about")" +repage "$out/about.png"
+# The pointer stands on OK: the remote's left button closes it.
+remote press left
+until_true 10 bash -c "! xdotool search --onlyvisible --name '^About Sonavista 100\$' >/dev/null" ||
+  fail "OK did not close the About window"
+
+# Exit, the menu's last item, ends the agent.
+open_menu
+xdotool key Up Return
+until_true 10 bash -c "! kill -0 $agent 2>/dev/null" || fail "Exit did not end the agent"
+echo "screenshots: wrote $out/tray-menu.png, $out/shut-down.png and $out/about.png"
