@@ -34,7 +34,10 @@ void Dispatcher::DispatchButton(std::uint32_t code, const ProgramTable& programs
   bool volumeHandled = kind == kVolumeKey && index <= 2;
   if (volumeHandled) ApplyVolumeRule(index);
 
-  bool keyActed = KeyStageOpen() && RunKeyStage(code, programs);
+  // Only application keys, program buttons and the power key can act in the key stage, so the
+  // window search of the gate is spared on every other tick.
+  const bool keyStageCode = kind == kApplicationKey || kind == kProgramButton || kind == kPowerKey;
+  bool keyActed = keyStageCode && KeyStageOpen() && RunKeyStage(code, programs);
 
   state_.previousButtonCode = code;
   if (!mouseHandled && !volumeHandled && !keyActed) {
