@@ -1,9 +1,9 @@
-#include <QApplication>
-#include <QSocketNotifier>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QSocketNotifier>
 #include <chrono>
 #include <iostream>
 #include <optional>

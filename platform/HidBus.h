@@ -34,7 +34,8 @@ class HidDevice {
   // Waits at most `timeout` for one input report and copies it into `report` (byte 0 the report
   // identifier, 0 for devices without numbered reports). Bytes beyond what arrived are left as
   // they are.
-  virtual HidReadOutcome Read(std::span<std::uint8_t> report, std::chrono::milliseconds timeout) = 0;
+  virtual HidReadOutcome Read(std::span<std::uint8_t> report,
+                              std::chrono::milliseconds timeout) = 0;
 };
 
 // The present HID interfaces.

@@ -33,7 +33,8 @@ class Mixer {
 
   virtual std::optional<MixerLine> LineByComponentType(std::uint32_t componentType) = 0;
   virtual std::optional<MixerLine> DestinationLine(std::uint32_t index) = 0;
-  virtual std::optional<MixerControl> LineControl(std::uint32_t lineId, std::uint32_t controlType) = 0;
+  virtual std::optional<MixerControl> LineControl(std::uint32_t lineId,
+                                                  std::uint32_t controlType) = 0;
 
   // One value per channel; nothing when the query fails.
   virtual std::optional<std::vector<std::int32_t>> ControlValues(std::uint32_t controlId,

@@ -32,8 +32,8 @@ bool Agent::Start() {
 
   const ConfigValues& values = configuration_.values();
   dispatcher_ = std::make_unique<Dispatcher>(
-      platform_, *this, windows_,
-      RepeatDelays{values.volumeRepeatDelay, values.buttonRepeatDelay}, hooks_.log);
+      platform_, *this, windows_, RepeatDelays{values.volumeRepeatDelay, values.buttonRepeatDelay},
+      hooks_.log);
   link_.Configure(std::chrono::milliseconds(values.readTimeoutMs), values.aaAllowance);
   dispatcher_->volume().OpenMixer();
   osCode_ = OsVersionCode(*platform_.version);

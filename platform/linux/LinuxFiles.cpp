@@ -24,7 +24,8 @@ Error SystemError(std::string_view what, std::string_view path) {
 std::optional<std::string> FirstMatch(std::string_view path) {
   if (path.empty() || path.back() == '/') return std::nullopt;
   auto slash = path.rfind('/');
-  std::string directory = slash == std::string_view::npos ? "." : std::string(path.substr(0, slash));
+  std::string directory =
+      slash == std::string_view::npos ? "." : std::string(path.substr(0, slash));
   if (slash == 0) directory = "/";
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   if (!HasWildcard(name)) {

@@ -23,7 +23,7 @@ LinuxPlatform MakeLinuxPlatform(const LinuxPlatformOptions& options) {
   X11Services x11 = OpenX11Services();
   if (!x11.status) {
     result.problems.push_back("no key strokes, mouse or window control: " +
-                             x11.status.error().message);
+                              x11.status.error().message);
   }
   p.keyboard = std::move(x11.keyboard);
   p.input = std::move(x11.input);

@@ -59,7 +59,9 @@ TEST_F(CheckCommand, EndsAtTheFirstFailingStepWithItsMessage) {
       {"no config.ini", [](auto& i) { i.RemoveConfigFile("config.ini"); },
        "warning: Invalid Config file\n"},
       {"wrong check value",
-       [](auto& i) { i.PutConfigFile("config.ini", "3\r\n5\r\n2\r\n4\r\n50\r\n200\r\n255\r\n443\r\n"); },
+       [](auto& i) {
+         i.PutConfigFile("config.ini", "3\r\n5\r\n2\r\n4\r\n50\r\n200\r\n255\r\n443\r\n");
+       },
        "warning: Invalid Config file\n"},
       {"no device.txt", [](auto& i) { i.RemoveConfigFile("device.txt"); },
        "warning: Thanks for using our PC Remote Control, please run setup before use.\n"
@@ -106,8 +108,8 @@ TEST(CheckValue, PrintsTheCheckOfSevenValues) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, "442\n");
   EXPECT_EQ(RunProgram(sonavista, {"--check-value", "3", "5"}).exitCode, 2);
-  EXPECT_EQ(RunProgram(sonavista, {"--check-value", "3", "5", "2", "4", "5x", "200", "255"}).exitCode,
-            2);
+  EXPECT_EQ(
+      RunProgram(sonavista, {"--check-value", "3", "5", "2", "4", "5x", "200", "255"}).exitCode, 2);
 }
 
 }  // namespace

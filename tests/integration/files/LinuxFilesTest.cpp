@@ -1,7 +1,5 @@
-#include "LinuxFiles.h"
-
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "LinuxFiles.h"
 #include "SimFiles.h"
 
 namespace sv {
@@ -39,10 +38,17 @@ TEST_F(LinuxFilesTest, AnEntryExistsAsTheDirectorySearchFindsIt) {
     bool exists;
   };
   const Case cases[] = {
-      {At("config/device.txt"), true},  {At("config"), true},         {At("config/spare"), true},
-      {At("config/*.txt"), true},       {At("config/dev?ce.txt"), true}, {At("config/*"), true},
-      {At("config/*.ini"), false},      {At("config/mapping.txt"), false},
-      {At("config/"), false},           {At("config/device.txt/"), false}, {"", false},
+      {At("config/device.txt"), true},
+      {At("config"), true},
+      {At("config/spare"), true},
+      {At("config/*.txt"), true},
+      {At("config/dev?ce.txt"), true},
+      {At("config/*"), true},
+      {At("config/*.ini"), false},
+      {At("config/mapping.txt"), false},
+      {At("config/"), false},
+      {At("config/device.txt/"), false},
+      {"", false},
       {At("config/Device.txt"), false},
   };
   SimFiles sim;

@@ -1,7 +1,6 @@
-#include "ConfigFile.h"
-
 #include <gtest/gtest.h>
 
+#include "ConfigFile.h"
 #include "SimFiles.h"
 
 namespace sv {
@@ -70,8 +69,7 @@ TEST_F(ConfigFileTest, RefusesValuesTheProgramCannotHold) {
     std::int64_t value;
   };
   const Case cases[] = {
-      {0, "0", 0},      {1, "0", 0},     {1, "12", 12}, {0, "256", 256},
-      {6, "-1", -1},    {1, "11.6", 12},
+      {0, "0", 0}, {1, "0", 0}, {1, "12", 12}, {0, "256", 256}, {6, "-1", -1}, {1, "11.6", 12},
   };
   for (const auto& c : cases) {
     auto lines = good;

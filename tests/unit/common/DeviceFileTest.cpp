@@ -1,7 +1,6 @@
-#include "DeviceFile.h"
-
 #include <gtest/gtest.h>
 
+#include "DeviceFile.h"
 #include "SimFiles.h"
 
 namespace sv {
@@ -119,8 +118,8 @@ TEST_F(DeviceFileTest, FewerPairsLeaveTheOtherEntriesAsTheyWere) {
 }
 
 TEST_F(DeviceFileTest, ANameOnTheLastLineGetsAnEmptyPath) {
-  std::string text = std::string(kDeviceFileHeader) +
-                     "\r\n\r\nCTRL MOUSE_MOVEMENT = 5\r\n\r\nApp_Name = mpv";
+  std::string text =
+      std::string(kDeviceFileHeader) + "\r\n\r\nCTRL MOUSE_MOVEMENT = 5\r\n\r\nApp_Name = mpv";
   EXPECT_EQ(Load(text), 1);
   EXPECT_EQ(table[0].name, "mpv");
   EXPECT_EQ(table[0].path, "");

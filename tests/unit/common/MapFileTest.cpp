@@ -1,7 +1,6 @@
-#include "MapFile.h"
-
 #include <gtest/gtest.h>
 
+#include "MapFile.h"
 #include "SimFiles.h"
 
 namespace sv {
@@ -51,7 +50,8 @@ TEST_F(MapFileTest, FindsTheSectionByNameAndKeepsItsId) {
 
 TEST_F(MapFileTest, TheLaterOfTwoSectionsWithOneNameWins) {
   table[0].name = "Player A";
-  Load(MapText(Section("000", "Player A", "first") + Section("001", "Player A", "second", "0000114d")));
+  Load(MapText(Section("000", "Player A", "first") +
+               Section("001", "Player A", "second", "0000114d")));
   EXPECT_EQ(table[0].map.programId, 1);
   EXPECT_EQ(table[0].map.appClass, "second");
   EXPECT_EQ(table[0].map.actionCodes[1], "0000114d");
@@ -78,10 +78,10 @@ TEST_F(MapFileTest, ABrokenSectionKeepsThatProgramsEntryAndLoadsTheOthers) {
 TEST_F(MapFileTest, AFileEndingInsideAWantedSectionIsAFailedRead) {
   table[0].name = "Player A";
   table[0].map.appClass = "kept";
-  for (std::string cut : {"000App_Name = Player A\r\n",
-                          "000App_Name = Player A\r\nApp_Class = a\r\nApp_File = a\r\n",
-                          "000App_Name = Player A\r\nApp_Class = a\r\nApp_File = a\r\n"
-                          "Play_ACTION = 00000020\r\n"}) {
+  for (std::string cut :
+       {"000App_Name = Player A\r\n", "000App_Name = Player A\r\nApp_Class = a\r\nApp_File = a\r\n",
+        "000App_Name = Player A\r\nApp_Class = a\r\nApp_File = a\r\n"
+        "Play_ACTION = 00000020\r\n"}) {
     Load("Multi-Media Control Map File\r\n\r\n" + cut);
     EXPECT_EQ(table[0].map.appClass, "kept") << cut;
   }

@@ -1,6 +1,6 @@
-#include "NumberText.h"
-
 #include <gtest/gtest.h>
+
+#include "NumberText.h"
 
 namespace sv {
 namespace {
@@ -11,10 +11,9 @@ TEST(ReadNumber, EvaluatesTheDecimalTextAtTheStart) {
     double value;
   };
   const Case cases[] = {
-      {"42", 42},        {"   42", 42},     {"-3", -3},      {"+7", 7},      {"1 2 3", 123},
-      {"12 abc", 12},    {"3.5", 3.5},     {".5", 0.5},     {"-.25", -0.25}, {"1.2.3", 1.2},
-      {"", 0},           {"abc", 0},       {"-", 0},        {"\t5", 0},     {"5\t6", 5},
-      {"- 4", -4},       {"1 . 5", 1.5},   {"007", 7},
+      {"42", 42},   {"   42", 42}, {"-3", -3},      {"+7", 7},      {"1 2 3", 123}, {"12 abc", 12},
+      {"3.5", 3.5}, {".5", 0.5},   {"-.25", -0.25}, {"1.2.3", 1.2}, {"", 0},        {"abc", 0},
+      {"-", 0},     {"\t5", 0},    {"5\t6", 5},     {"- 4", -4},    {"1 . 5", 1.5}, {"007", 7},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(ReadNumber(c.text), c.value) << c.text;
 }

@@ -1,6 +1,6 @@
-#include "TextLines.h"
-
 #include <gtest/gtest.h>
+
+#include "TextLines.h"
 
 namespace sv {
 namespace {

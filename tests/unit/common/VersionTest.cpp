@@ -1,8 +1,7 @@
-#include "Version.h"
-
 #include <gtest/gtest.h>
 
 #include "SimVersionInfo.h"
+#include "Version.h"
 
 namespace sv {
 namespace {
@@ -13,9 +12,9 @@ TEST(OsVersionCode, MapsKnownWindowsVersionsAndNothingElse) {
     std::int32_t code;
   };
   const Case cases[] = {
-      {WindowsVersion{4, 0}, 1},  {WindowsVersion{4, 10}, 2}, {WindowsVersion{4, 90}, 3},
-      {WindowsVersion{5, 0}, 4},  {WindowsVersion{5, 1}, 5},  {WindowsVersion{5, 2}, 6},
-      {WindowsVersion{6, 0}, 0},  {WindowsVersion{4, 1}, 0},  {std::nullopt, 0},
+      {WindowsVersion{4, 0}, 1}, {WindowsVersion{4, 10}, 2}, {WindowsVersion{4, 90}, 3},
+      {WindowsVersion{5, 0}, 4}, {WindowsVersion{5, 1}, 5},  {WindowsVersion{5, 2}, 6},
+      {WindowsVersion{6, 0}, 0}, {WindowsVersion{4, 1}, 0},  {std::nullopt, 0},
   };
   SimVersionInfo info;
   for (const auto& c : cases) {

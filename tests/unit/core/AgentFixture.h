@@ -70,7 +70,8 @@ struct AgentBench {
   AgentBench() {
     sim.files.PutFile(paths.configIni, ConfigLines{}.Text());
     sim.files.PutFile(paths.mapFile, kMapping);
-    WriteDevice({{{"Player A", "/usr/bin/player-a"}, {"Player B", "/usr/bin/player-b"},
+    WriteDevice({{{"Player A", "/usr/bin/player-a"},
+                  {"Player B", "/usr/bin/player-b"},
                   {"None", "Not Set"}}});
     sim.files.PutFile("/opt/sonavista/keyloom", "");
     sim.files.PutFile("/usr/bin/player-a", "");
@@ -84,7 +85,9 @@ struct AgentBench {
 
   bool Start() { return agent.Start(); }
 
-  void StartOrFail() { ASSERT_TRUE(agent.Start()) << ::testing::PrintToString(sim.messages.texts()); }
+  void StartOrFail() {
+    ASSERT_TRUE(agent.Start()) << ::testing::PrintToString(sim.messages.texts());
+  }
 
   // One tick whose report carries the key byte (and movement bytes).
   void Tick(std::uint8_t key, std::uint8_t x = 0, std::uint8_t y = 0) {

@@ -6,8 +6,8 @@ namespace {
 
 // Key bytes of the receiver's reports.
 constexpr std::uint8_t kApp0 = 0x10, kApp1 = 0x11, kButton1 = 0x21, kButton2 = 0x22,
-                       kButton4 = 0x24, kVolumeUp = 0x30, kMute = 0x32, kMove = 0x40,
-                       kLeft = 0x42, kRight = 0x44, kPower = 0x50;
+                       kButton4 = 0x24, kVolumeUp = 0x30, kMute = 0x32, kMove = 0x40, kLeft = 0x42,
+                       kRight = 0x44, kPower = 0x50;
 
 class Dispatch : public AgentFixture {
  protected:
@@ -18,7 +18,8 @@ class Dispatch : public AgentFixture {
   }
 
   // The ticks (from 0) on which `count` ticks of the same key acted, by a counter of effects.
-  std::vector<int> ActingTicks(std::uint8_t key, int count, const std::function<std::size_t()>& effects) {
+  std::vector<int> ActingTicks(std::uint8_t key, int count,
+                               const std::function<std::size_t()>& effects) {
     std::vector<int> acted;
     for (int tick = 0; tick < count; ++tick) {
       auto before = effects();
@@ -47,8 +48,7 @@ TEST_F(Dispatch, RepeatTimingsFollowTheDelays) {
   EXPECT_EQ(ActingTicks(kVolumeUp, 8, [&] { return std::size_t(Volume()); }),
             (std::vector<int>{0, 3, 6}));
   IdleTick();
-  EXPECT_EQ(ActingTicks(kButton4, 11, [&] { return KeyBatches(); }),
-            (std::vector<int>{0, 5, 10}));
+  EXPECT_EQ(ActingTicks(kButton4, 11, [&] { return KeyBatches(); }), (std::vector<int>{0, 5, 10}));
   IdleTick();
   EXPECT_EQ(ActingTicks(kButton1, 5, [&] { return KeyBatches(); }), std::vector<int>{0});
 }
@@ -67,8 +67,8 @@ TEST_F(Dispatch, MuteTogglesOncePerPressAndNotRightAfterACodeWithLowByteTwo) {
 TEST_F(Dispatch, ANoButtonTickReleasesHeldMouseButtonsAndClearsTheCounters) {
   Tick(kLeft);
   Tick(kRight);
-  EXPECT_EQ(sim.input.mouseButtons,
-            (std::vector<MouseButtonEvent>{MouseButtonEvent::LeftDown, MouseButtonEvent::RightDown}));
+  EXPECT_EQ(sim.input.mouseButtons, (std::vector<MouseButtonEvent>{MouseButtonEvent::LeftDown,
+                                                                   MouseButtonEvent::RightDown}));
   Tick(kVolumeUp);  // releases both, left first, before the volume changes
   EXPECT_EQ(sim.input.mouseButtons,
             (std::vector<MouseButtonEvent>{MouseButtonEvent::LeftDown, MouseButtonEvent::RightDown,
@@ -121,7 +121,8 @@ TEST_F(Dispatch, AnApplicationKeyChoosesTheProgramOrStartsIt) {
 }
 
 TEST_F(Dispatch, AnApplicationKeyWithoutAMapEntryOrFileDoesNothing) {
-  WriteDevice({{{"Player A", "/usr/bin/player-a"}, {"Unknown", "/usr/bin/unknown"},
+  WriteDevice({{{"Player A", "/usr/bin/player-a"},
+                {"Unknown", "/usr/bin/unknown"},
                 {"Player B", "/usr/bin/missing"}}});
   sim.files.PutFile("/usr/bin/unknown", "");
   sim.windows.Close(playerB);

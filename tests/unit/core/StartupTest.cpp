@@ -33,20 +33,26 @@ TEST_F(Startup, EndsWithOneMessageWhenAFileIsMissingOrInvalid) {
     Texts messages;
   };
   const Case cases[] = {
-      {"no mapping.txt", [](auto& f) { f.sim.files.Remove(f.paths.mapFile); },
+      {"no mapping.txt",
+       [](auto& f) { f.sim.files.Remove(f.paths.mapFile); },
        {"Control Map file Not Found"}},
-      {"no config.ini", [](auto& f) { f.sim.files.Remove(f.paths.configIni); },
+      {"no config.ini",
+       [](auto& f) { f.sim.files.Remove(f.paths.configIni); },
        {"Invalid Config file"}},
       {"wrong check value",
-       [](auto& f) { f.sim.files.PutFile(f.paths.configIni, "3\r\n5\r\n2\r\n4\r\n50\r\n200\r\n2\r\n1\r\n"); },
+       [](auto& f) {
+         f.sim.files.PutFile(f.paths.configIni, "3\r\n5\r\n2\r\n4\r\n50\r\n200\r\n2\r\n1\r\n");
+       },
        {"Invalid Config file"}},
-      {"no program", [](auto& f) {
+      {"no program",
+       [](auto& f) {
          ConfigLines lines;
          lines.programs = 0;
          f.sim.files.PutFile(f.paths.configIni, lines.Text());
        },
        {"Invalid Config file"}},
-      {"not a device file", [](auto& f) { f.sim.files.PutFile(f.paths.deviceFile, "x\r\n"); },
+      {"not a device file",
+       [](auto& f) { f.sim.files.PutFile(f.paths.deviceFile, "x\r\n"); },
        {"Invalid Device file"}},
   };
   for (const auto& c : cases) {
@@ -107,11 +113,10 @@ class FirstRun : public AgentFixture {
   int closeAfter = 0;
   std::optional<std::string> savedDevice;
   std::function<void()> agentPause;
-  Agent firstRunAgent{sim.platform, tray, tray,
-                      AgentHooks{{}, [this](std::chrono::milliseconds) {
-                                   ++pauses;
-                                   if (agentPause) agentPause();
-                                 }}};
+  Agent firstRunAgent{sim.platform, tray, tray, AgentHooks{{}, [this](std::chrono::milliseconds) {
+                                                             ++pauses;
+                                                             if (agentPause) agentPause();
+                                                           }}};
 };
 
 TEST_F(FirstRun, StartsTheSetupToolAndWaitsWhileItsWindowExists) {
