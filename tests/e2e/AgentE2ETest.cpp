@@ -444,6 +444,27 @@ TEST_F(AgentE2E, UnpluggingReleasesAHeldButtonAndPluggingReconnects) {
   EXPECT_EQ(NextButtonLine().rfind("button 03000000: volume up to ", 0), 0u);
 }
 
+TEST_F(AgentE2E, AHundredUnplugsAndReplugsLeaveItConnectedWithNoDescriptorLeftOpen) {
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  const std::string fdDirectory = "/proc/" + std::to_string(agent_.Pid()) + "/fd";
+  auto openDescriptors = [&] {
+    return std::distance(fs::directory_iterator(fdDirectory), fs::directory_iterator{});
+  };
+  Press("press volup");
+  EXPECT_EQ(NextButtonLine().rfind("button 03000000: volume up to ", 0), 0u);
+  const auto before = openDescriptors();
+
+  for (int cycle = 0; cycle < 100; ++cycle) {
+    Press("unplug");
+    ASSERT_TRUE(agent_.NextStartingWith("receiver disconnected: ").has_value()) << cycle;
+    Press("plug");
+    ASSERT_TRUE(agent_.Next(Is("receiver reconnected: " + Socket())).has_value()) << cycle;
+  }
+  Press("press voldown");
+  EXPECT_EQ(NextButtonLine().rfind("button 03000001: volume down to ", 0), 0u);
+  EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST_F(AgentE2E, RepeatReportsRepeatTheHeldButton) {
   // Bundled button repeat delay 4: a repeating button acts on reports 1, 6 and 11.
   const std::vector<std::string> left = {"press Left state 0x0", "release Left state 0x0"};
