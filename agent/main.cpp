@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -62,7 +63,22 @@ void UnloadOnEndingSignals(sv::TrayForm& tray, const sigset_t& endingSignals) {
   });
 }
 
+// Qt ends the process with a core dump when it finds no display; say why instead.
+bool DesktopSessionReachable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 int RunAgent(int argc, char** argv, const Options& options) {
+  if (!DesktopSessionReachable()) {
+    std::cerr << "sonavista: no desktop session (DISPLAY is not set); the agent lives in a "
+                 "desktop's tray.\n"
+                 "Try scripts/run.sh for a demonstration on a virtual display.\n";
+    return 1;
+  }
   const sigset_t endingSignals = EndingSignals();
   pthread_sigmask(SIG_BLOCK, &endingSignals, nullptr);
   QApplication app(argc, argv);
