@@ -1,6 +1,7 @@
-// The shut-down confirmation of the real agent, driven by the virtual remote on a private desktop
-// (scripts/with-test-services.sh). The agent's system bus is the private one, where a logind mock
-// records what it is asked: this test never runs against the machine's own logind.
+// The real agent and logind: the shut-down confirmation driven by the virtual remote, and suspend
+// and resume, on a private desktop (scripts/with-test-services.sh). The agent's system bus is the
+// private one, where a logind mock records what it is asked and sends the sleep signal: this test
+// never runs against the machine's own logind.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -51,6 +52,12 @@ std::vector<std::string> PowerOffCalls() {
   return calls;
 }
 
+bool EmitPrepareForSleep(bool start) {
+  return Mock("EmitSignal", {"org.freedesktop.login1.Manager", "PrepareForSleep", "b",
+                             start ? "[<true>]" : "[<false>]"})
+      .has_value();
+}
+
 // The mapped window with exactly this title: its client area on the screen.
 std::optional<desktop::Geometry> Shown(const std::string& title) {
   ProcessOutput search = RunProgram(
@@ -72,7 +79,7 @@ bool Inside(Point p, const desktop::Geometry& g) {
   return p.x >= g.x && p.x < g.x + g.width && p.y >= g.y && p.y < g.y + g.height;
 }
 
-class ShutDownE2E : public ::testing::Test {
+class LogindE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!OnPrivateSystemBus()) {
@@ -138,7 +145,7 @@ class ShutDownE2E : public ::testing::Test {
   LineProcess agent_;
 };
 
-TEST_F(ShutDownE2E, PowerKeyOpensItOnceAndTheLeftButtonWhereThePointerIsPowersOff) {
+TEST_F(LogindE2E, PowerKeyOpensItOnceAndTheLeftButtonWhereThePointerIsPowersOff) {
   ASSERT_TRUE(OpenConfirmation());
 
   // A second power key does nothing: the volume key after it is the next button that acts.
@@ -152,7 +159,7 @@ TEST_F(ShutDownE2E, PowerKeyOpensItOnceAndTheLeftButtonWhereThePointerIsPowersOf
   EXPECT_TRUE(Shown(kTitle)) << "the window closed on the request";
 }
 
-TEST_F(ShutDownE2E, CancelClosesItAndThePowerKeyOpensItAgain) {
+TEST_F(LogindE2E, CancelClosesItAndThePowerKeyOpensItAgain) {
   const auto window = OpenConfirmation();
   ASSERT_TRUE(window);
   // The bundled mouse speed moves the pointer by the report: 80 pixels right is on "Cancel".
@@ -169,7 +176,7 @@ TEST_F(ShutDownE2E, CancelClosesItAndThePowerKeyOpensItAgain) {
 }
 
 // When logind will not power off, the window stays and the remote keeps working in it.
-TEST_F(ShutDownE2E, RefusedShutDownLeavesTheRemoteWorking) {
+TEST_F(LogindE2E, RefusedShutDownLeavesTheRemoteWorking) {
   struct Case {
     const char* name;
     const char* method;
@@ -204,6 +211,22 @@ TEST_F(ShutDownE2E, RefusedShutDownLeavesTheRemoteWorking) {
     ASSERT_TRUE(SetLogindMethod("CanPowerOff", "", "s", "ret = 'yes'"));
     ASSERT_TRUE(SetLogindMethod("PowerOff", "b", "", ""));
   }
+}
+
+TEST_F(LogindE2E, SuspendClosesTheReceiverAndNothingActsUntilResume) {
+  ASSERT_TRUE(EmitPrepareForSleep(true));
+  EXPECT_TRUE(agent_.NextStartingWith("receiver disconnected").has_value());
+  // The remote says "unplugged" once the volume key's report has gone out; plugged in again, it
+  // waits for a resumed agent.
+  Press("press volup\nunplug\nplug");
+  ASSERT_TRUE(remote_.Next(Is("unplugged")).has_value()) << remote_.Transcript();
+  ASSERT_TRUE(remote_.Next(Is("plugged")).has_value()) << remote_.Transcript();
+
+  ASSERT_TRUE(EmitPrepareForSleep(false));
+  EXPECT_TRUE(agent_.NextStartingWith("receiver reconnected: " + Socket()).has_value());
+  // The first button that acts is the one pressed after the resume.
+  Press("press voldown");
+  EXPECT_EQ(NextButtonLine().substr(0, 28), "button 03000001: volume down");
 }
 
 }  // namespace
