@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   # running on a machine without a desktop, and the tests' real services
   xvfb openbox xdotool x11-utils trayer imagemagick
-  pulseaudio pulseaudio-utils dbus python3-dbusmock libglib2.0-bin
+  pulseaudio pulseaudio-utils dbus python3-dbusmock libglib2.0-bin procps
 )
 
 missing=()
