@@ -40,10 +40,14 @@ std::string AgentInstallation::Executable(const std::string& name) const {
   return Directory() + "/" + name;
 }
 
-ProcessOutput RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+ProcessOutput RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& unset) {
   QStringList args;
   for (const auto& argument : arguments) args << QString::fromStdString(argument);
   QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const auto& name : unset) environment.remove(QString::fromStdString(name));
+  process.setProcessEnvironment(environment);
   process.start(QString::fromStdString(program), args);
   ProcessOutput output;
   if (!process.waitForFinished(30000)) {

@@ -29,5 +29,7 @@ struct ProcessOutput {
   std::string err;
 };
 
-// Runs a program to its end (at most 30 s) and collects what it printed.
-ProcessOutput RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+// Runs a program to its end (at most 30 s) and collects what it printed; `unset` names
+// environment variables the program does not get.
+ProcessOutput RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& unset = {});

@@ -112,4 +112,13 @@ TEST(CheckValue, PrintsTheCheckOfSevenValues) {
       RunProgram(sonavista, {"--check-value", "3", "5", "2", "4", "5x", "200", "255"}).exitCode, 2);
 }
 
+TEST(AgentCommand, WithoutADesktopSessionSaysSoInsteadOfCrashing) {
+  AgentInstallation install;
+  install.PutBundledConfig();
+  auto result = RunProgram(install.Executable("sonavista"), {},
+                           {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("no desktop session"), std::string::npos) << result.err;
+}
+
 }  // namespace
