@@ -9,7 +9,6 @@
 #include <iostream>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "Agent.h"
@@ -92,7 +91,6 @@ int RunAgent(int argc, char** argv, const Options& options) {
   if (options.verbose) {
     hooks.log = [](std::string_view line) { std::cerr << line << std::endl; };
   }
-  hooks.pause = [](std::chrono::milliseconds time) { std::this_thread::sleep_for(time); };
 
   sv::TrayForm tray(system.platform);
   sv::Agent agent(system.platform, tray.presenter(), tray.presenter(), hooks);

@@ -1,5 +1,7 @@
 #include "Agent.h"
 
+#include <thread>
+
 #include "Launcher.h"
 #include "Version.h"
 #include "WindowTitles.h"
@@ -17,6 +19,9 @@ Agent::Agent(Platform& platform, TrayIcon& tray, AgentWindows& windows, AgentHoo
         if (dispatcher_) dispatcher_->state().ForgetButton();
       }) {
   if (hooks_.log) link_.SetLog(hooks_.log);
+  if (!hooks_.pause) {
+    hooks_.pause = [](std::chrono::milliseconds time) { std::this_thread::sleep_for(time); };
+  }
 }
 
 void Agent::ShowWarning(std::string_view text) {

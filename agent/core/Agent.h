@@ -19,7 +19,8 @@ namespace sv {
 struct AgentHooks {
   // Lines for --verbose: each button code that acts and each link change. Empty: silent.
   std::function<void(std::string_view)> log;
-  // Waits between two looks for the setup tool's window during the first run.
+  // Waits between two looks for the setup tool's window during the first run; by default the
+  // thread sleeps.
   std::function<void(std::chrono::milliseconds)> pause;
 };
 
