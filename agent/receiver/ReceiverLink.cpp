@@ -35,9 +35,19 @@ bool ReceiverLink::ConnectReceiver() {
     std::unique_ptr<HidDevice> device;
     if (!path.empty()) {
       auto opened = bus_.Open(path);
-      if (opened) device = std::move(*opened);
+      if (!opened) {
+        LogRefusal("receiver not opened: " + opened.error().message);
+      } else if (const std::size_t length = (*opened)->InputReportLength();
+                 length < kMinReportLength || length > kMaxReportLength) {
+        LogRefusal("receiver refused: " + path + " has input reports of " + std::to_string(length) +
+                   " bytes; " + std::to_string(kMinReportLength) + " to " +
+                   std::to_string(kMaxReportLength) + " are expected");
+      } else {
+        device = std::move(*opened);
+      }
     }
     if (device) {
+      lastRefusal_.clear();
       receiverPath_ = std::move(path);
       device_ = std::move(device);
       inputReportLength_ = device_->InputReportLength();
@@ -109,6 +119,12 @@ std::string ReceiverLink::ReceiverVersionText() const {
 
 void ReceiverLink::Log(const std::string& line) const {
   if (log_) log_(line);
+}
+
+void ReceiverLink::LogRefusal(const std::string& reason) {
+  if (reason == lastRefusal_) return;
+  lastRefusal_ = reason;
+  Log(reason);
 }
 
 }  // namespace sv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,11 @@ namespace sv {
 
 inline constexpr std::uint16_t kReceiverVendorId = 0x0AD1;
 inline constexpr std::uint16_t kReceiverProductId = 0x17F2;
+
+// Input report lengths a receiver may have, the report identifier byte included: at least the
+// identifier and the key byte, at most a full-speed interrupt packet.
+inline constexpr std::size_t kMinReportLength = 2;
+inline constexpr std::size_t kMaxReportLength = 64;
 
 // The path of the first interface on the bus, in member order, whose attributes can be read and
 // carry both identifiers; empty text when there is none. Probes are closed again.
@@ -35,7 +41,8 @@ class ReceiverLink {
 
   // Opens the receiver unless the link is up already; true when it is up afterwards. Sets the
   // connected flag, and the change flag to whether the icon shows otherwise. An interface that is
-  // found but cannot be opened leaves the link down.
+  // found but cannot be opened, or whose input report length is outside kMinReportLength to
+  // kMaxReportLength, leaves the link down.
   bool ConnectReceiver();
   // Closes the device, clears the dispatcher's repeat state and sets both flags.
   void DisconnectReceiver();
@@ -61,6 +68,8 @@ class ReceiverLink {
   void Close(std::string_view reason);
   void ClearLink();
   void Log(const std::string& line) const;
+  // Logs why a found receiver was not linked, once until the reason changes.
+  void LogRefusal(const std::string& reason);
 
   HidBus& bus_;
   const bool& iconShowsConnected_;
@@ -80,6 +89,7 @@ class ReceiverLink {
   bool connectedFlag_ = false;
   bool changeFlag_ = false;
   int connections_ = 0;
+  std::string lastRefusal_;
 };
 
 }  // namespace sv

@@ -17,6 +17,10 @@ constexpr std::uint8_t kPush = 0xA4;
 constexpr std::uint8_t kPop = 0xB4;
 constexpr std::uint8_t kLongItem = 0xFE;
 
+// Report sizes and counts are 32-bit, so a descriptor can declare absurd reports; their bits are
+// counted up to this bound and no further, so that a sum never wraps round to a plausible length.
+constexpr std::uint64_t kBitsBound = std::uint64_t{1} << 40;
+
 struct GlobalState {
   std::uint32_t reportSize = 0;
   std::uint32_t reportCount = 0;
@@ -47,9 +51,12 @@ std::optional<InputReportLayout> ParseReportDescriptor(std::span<const std::uint
     at += 1 + size;
 
     switch (prefix & 0xFC) {
-      case kInput:
-        inputBits[state.reportId] += std::uint64_t{state.reportSize} * state.reportCount;
+      case kInput: {
+        std::uint64_t& bits = inputBits[state.reportId];
+        const std::uint64_t added = std::uint64_t{state.reportSize} * state.reportCount;
+        bits = std::min(kBitsBound, bits + std::min(kBitsBound, added));
         break;
+      }
       case kReportSize:
         state.reportSize = value;
         break;

@@ -58,6 +58,15 @@ TEST(HidReportDescriptor, InputReportLengthAndNumbering) {
        0,
        false},
       {"empty", {}, 0, false},
+      {"the largest size and count: counted up to 2^40 bits",
+       {0x77, 0xFF, 0xFF, 0xFF, 0xFF, 0x97, 0xFF, 0xFF, 0xFF, 0xFF, 0x81, 0x02},
+       (std::size_t{1} << 37) + 1,
+       false},
+      {"huge reports added up never wrap round to a small length",
+       {0x77, 0xFF, 0xFF, 0xFF, 0xFF, 0x97, 0xFF, 0xFF, 0xFF, 0xFF,
+        0x81, 0x02, 0x81, 0x02, 0x81, 0x02, 0x81, 0x02, 0x81, 0x02},
+       (std::size_t{1} << 37) + 1,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -158,7 +158,7 @@ TEST_F(VirtualReceiverLinkTest, AnEndedRemoteClosesTheLinkAndRemovesItsSocket) {
   EXPECT_FALSE(link.ConnectReceiver());
 }
 
-TEST_F(VirtualReceiverLinkTest, OnlyTheReceiversIdentifiersConnect) {
+TEST_F(VirtualReceiverLinkTest, OnlyTheReceiversIdentifiersWithUsableReportLengthsConnect) {
   struct Case {
     std::vector<std::string> options;
     bool connects;
@@ -167,6 +167,9 @@ TEST_F(VirtualReceiverLinkTest, OnlyTheReceiversIdentifiersConnect) {
       {{"--product", "0x17F3"}, false},
       {{"--vendor", "0x0AD2"}, false},
       {{"--release", "0x0209", "--report-length", "8"}, true},
+      {{"--report-length", "1"}, false},  // room for no key byte
+      {{"--report-length", "65"}, false},
+      {{"--release", "0x0209", "--report-length", "64"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
@@ -176,7 +179,7 @@ TEST_F(VirtualReceiverLinkTest, OnlyTheReceiversIdentifiersConnect) {
     if (c.connects) {
       EXPECT_EQ(link.ReceiverVersionText(), "2.09");
       Tick();
-      EXPECT_EQ(link.Report().size(), 8u);
+      EXPECT_EQ(link.Report().size(), std::stoul(c.options.back()));
       link.DisconnectReceiver();
     }
   }

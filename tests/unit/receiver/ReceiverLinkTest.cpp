@@ -100,8 +100,8 @@ TEST_F(ReceiverLinkTest, EachReadStartsFromAZeroedReportOfTheDeviceLength) {
 TEST_F(ReceiverLinkTest, ReportLengthsBelowFourDecodeMissingBytesAsZero) {
   const std::pair<std::size_t, std::vector<std::pair<Bytes, std::uint32_t>>> cases[] = {
       {2, {{{0x00, 0x10}, 0x01000000}, {{0x00, 0xFF}, 0}, {{0x00, 0x42}, 0x04000002}}},
-      {1, {{{0x00}, 0}, {{0xFF}, 0}}},
-      {0, {{{0x00, 0x50, 0x00, 0x00}, 0}}},
+      // Too short to be a marker report: the missing byte reads as 0.
+      {3, {{{0x00, 0x40, 0x03}, 0x04030000}, {{0x00, 0xFF, 0xFF}, 0}}},
   };
   for (const auto& [length, reads] : cases) {
     SCOPED_TRACE("report length " + std::to_string(length));
@@ -113,6 +113,39 @@ TEST_F(ReceiverLinkTest, ReportLengthsBelowFourDecodeMissingBytesAsZero) {
       EXPECT_TRUE(link.IsReceiverConnected());
     }
     link.DisconnectReceiver();
+  }
+}
+
+TEST_F(ReceiverLinkTest, AReceiverWithReportsThatCannotHoldAButtonOrAreTooLongIsRefused) {
+  const std::pair<std::size_t, bool> cases[] = {
+      {0, false},
+      {1, false},
+      {2, true},
+      {64, true},
+      {65, false},
+      {65535, false},
+      {std::size_t{1} << 37, false},  // what a descriptor with 32-bit sizes and counts can declare
+  };
+  for (const auto& [length, linked] : cases) {
+    SCOPED_TRACE("report length " + std::to_string(length));
+    log.clear();
+    PlugReceiver(length);
+    EXPECT_EQ(link.ConnectReceiver(), linked);
+    EXPECT_EQ(link.IsReceiverConnected(), linked);
+    if (linked) {
+      EXPECT_EQ(Tick(), 0u);  // an idle report of that length is read
+      EXPECT_EQ(link.Report().size(), length);
+      link.DisconnectReceiver();
+      continue;
+    }
+    EXPECT_EQ(bus.OpenDevices(), 0);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "receiver refused: " + kPath + " has input reports of " +
+                          std::to_string(length) + " bytes; 2 to 64 are expected");
+    // Every tick looks again, but the reason is said once.
+    EXPECT_FALSE(link.ConnectReceiver());
+    EXPECT_EQ(log.size(), 1u);
+    bus.Unplug(kPath);
   }
 }
 
