@@ -1,5 +1,6 @@
 #include "KeyNames.h"
 
+#include <QString>
 #include <algorithm>
 #include <utility>
 
@@ -144,10 +145,11 @@ std::array<std::string, 256> MakeKeyNameTable() {
   return names;
 }
 
-std::string AsciiUpper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
-  return text;
+// Upper case by Unicode's rules, so that a layout's letters (é, ü, ж) show as capitals too.
+std::string UnicodeUpper(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+      .toUpper()
+      .toStdString();
 }
 
 // Counts code points: every byte that is not a UTF-8 continuation byte starts one.
@@ -187,14 +189,14 @@ std::string_view ModifierPrefix(std::uint32_t modifierPart) {
 std::string KeyDisplayName(const KeyboardState& keyboard, std::uint8_t virtualKey) {
   std::string systemName = keyboard.KeyName(virtualKey);
   if (CharacterCount(systemName) == 1) return systemName;
-  return AsciiUpper(KeyNameTable()[virtualKey]);
+  return UnicodeUpper(KeyNameTable()[virtualKey]);
 }
 
 std::string ActionDisplayText(const KeyboardState& keyboard, std::string_view code) {
   const std::uint32_t value = ParseActionCode(code);
   std::string text(ModifierPrefix(ActionModifierPart(value)));
   text += KeyDisplayName(keyboard, ActionKey(value));
-  return AsciiUpper(std::move(text));
+  return UnicodeUpper(text);
 }
 
 }  // namespace sv

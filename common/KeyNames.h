@@ -24,7 +24,7 @@ std::string_view ModifierPrefix(std::uint32_t modifierPart);
 std::string KeyDisplayName(const KeyboardState& keyboard, std::uint8_t virtualKey);
 
 // The readable form of an action code: the modifier prefix followed by the key's display name,
-// the whole upper-cased (ASCII letters only). "00101174" shows as "CTRL-SHIFT- F5". Codes that
+// the whole upper-cased by Unicode's rules. "00101174" shows as "CTRL-SHIFT- F5". Codes that
 // are not hexadecimal read as 0 and show the (empty) name of key 0.
 std::string ActionDisplayText(const KeyboardState& keyboard, std::string_view code);
 

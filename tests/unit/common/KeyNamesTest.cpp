@@ -198,10 +198,13 @@ TEST(KeyDisplayName, TakesTheSystemNameOnlyWhenItIsOneCharacter) {
   for (const auto& c : cases) EXPECT_EQ(KeyDisplayName(keyboard, c.key), c.name) << int(c.key);
 }
 
-TEST(ActionDisplayText, UpperCasesOnlyAsciiLettersOfTheSystemName) {
-  const LayoutKeyboard keyboard({{0xBA, "ü"}, {0x43, "c"}});
-  EXPECT_EQ(ActionDisplayText(keyboard, "000010ba"), "SHIFT- ü");
-  EXPECT_EQ(ActionDisplayText(keyboard, "00001143"), "CTRL- C");
+TEST(ActionDisplayText, UpperCasesTheSystemNameInAnyScript) {
+  const LayoutKeyboard keyboard({{0xBA, "ü"}, {0x43, "c"}, {0xDE, "é"}, {0x46, "ж"}, {0xBF, "#"}});
+  const std::pair<const char*, const char*> cases[] = {
+      {"000010ba", "SHIFT- Ü"},          {"00001143", "CTRL- C"}, {"000000de", "É"},
+      {"10111246", "CTRL-SHIFT-ALT- Ж"}, {"000000bf", "#"},
+  };
+  for (const auto& [code, text] : cases) EXPECT_EQ(ActionDisplayText(keyboard, code), text) << code;
 }
 
 }  // namespace
