@@ -14,11 +14,25 @@ struct MemoryStatus {
   int loadPercent = 0;  // share of physical memory in use
 };
 
-// The desktop session: screen, sound and the machine's memory.
+// The two kinds of system tray on Linux desktops.
+enum class TrayKind {
+  // An X11 notification area (XEmbed): the icon is a small window of the program's own, which
+  // receives the mouse clicks, double clicks included.
+  XEmbed,
+  // A StatusNotifierItem on the session bus (KDE Plasma, GNOME with the AppIndicator extension,
+  // most Wayland panels): the panel draws the icon and the menu the item exports, and reports a
+  // left click as "Activate"; there is no double click.
+  StatusNotifierItem,
+};
+
+// The desktop session: screen, sound, system tray and the machine's memory.
 class Desktop {
  public:
   virtual ~Desktop() = default;
 
+  // The kind of tray the tray icon goes into, decided at the first call and kept for the run, as
+  // the toolkit decides it for the program's tray icons.
+  virtual TrayKind Tray() = 0;
   virtual ScreenSize Screen() = 0;
   virtual double DotsPerInch() = 0;
   virtual void Beep() = 0;

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Usage: scripts/with-test-services.sh [--no-window-manager] COMMAND [ARGUMENT...]
+# Usage: scripts/with-test-services.sh [--no-window-manager | --no-tray] COMMAND [ARGUMENT...]
 #
 # Runs COMMAND with private test services and returns its exit status:
 #   - a virtual X display (Xvfb) with the openbox window manager (left out with
 #     --no-window-manager), exported as DISPLAY;
 #   - a PulseAudio server with a null sink as its default sink, exported as PULSE_SERVER;
-#   - two private D-Bus buses exported as DBUS_SYSTEM_BUS_ADDRESS (also as SV_PRIVATE_SYSTEM_BUS,
-#     which tests compare it with before they reach logind) and DBUS_SESSION_BUS_ADDRESS, with
-#     python3-dbusmock's logind template on the system one: no test reaches the machine's logind;
-#   - with the window manager, a system tray (trayer) at the top right of the display.
+#   - two private D-Bus buses exported as DBUS_SYSTEM_BUS_ADDRESS and DBUS_SESSION_BUS_ADDRESS,
+#     and again as SV_PRIVATE_SYSTEM_BUS and SV_PRIVATE_SESSION_BUS, which tests compare them with
+#     before they start services of their own there or reach logind; python3-dbusmock's logind
+#     template runs on the system one: no test reaches the machine's logind;
+#   - with the window manager, a system tray (trayer) at the top right of the display, unless
+#     --no-tray leaves it out for a command that starts (and stops) trayers of its own, as a
+#     panel that starts after the programs of a session does.
 # Every service waits until it answers (bounded deadlines, no fixed sleeps), and exactly the
 # processes started here are stopped again when the script ends, also on failure or interrupt.
-# Inside an earlier full run (SV_TEST_SERVICES set) the command runs on the services already there.
+# Inside an earlier full run (SV_TEST_SERVICES set) the command runs on the services already
+# there; with an option it always gets services of its own.
 #
 # To add a service: write a start_NAME function that starts it in the background, calls
 # `remember $!`, waits for it with `wait_until` and exports what clients need; then call it
@@ -19,16 +23,24 @@
 set -uo pipefail
 
 window_manager=yes
-if [[ "${1:-}" == --no-window-manager ]]; then
-  window_manager=no
-  shift
-fi
+tray=yes
+case "${1:-}" in
+  --no-window-manager)
+    window_manager=no
+    tray=no
+    shift
+    ;;
+  --no-tray)
+    tray=no
+    shift
+    ;;
+esac
 if [[ $# -eq 0 ]]; then
-  echo "usage: $0 [--no-window-manager] COMMAND [ARGUMENT...]" >&2
+  echo "usage: $0 [--no-window-manager | --no-tray] COMMAND [ARGUMENT...]" >&2
   exit 2
 fi
 
-if [[ -n "${SV_TEST_SERVICES:-}" && $window_manager == yes ]]; then
+if [[ -n "${SV_TEST_SERVICES:-}" && $tray == yes ]]; then
   exec "$@"
 fi
 unset SV_TEST_SERVICES
@@ -152,7 +164,7 @@ start_dbus() {
   start_bus system
   export DBUS_SYSTEM_BUS_ADDRESS=$bus_address SV_PRIVATE_SYSTEM_BUS=$bus_address
   start_bus session
-  export DBUS_SESSION_BUS_ADDRESS=$bus_address
+  export DBUS_SESSION_BUS_ADDRESS=$bus_address SV_PRIVATE_SESSION_BUS=$bus_address
   # The python3 first on PATH may lack dbusmock.
   /usr/bin/python3 -m dbusmock --system --template logind >"$log" 2>&1 &
   remember $!
@@ -178,11 +190,8 @@ if [[ $window_manager == yes ]]; then
 fi
 start_audio
 start_dbus
-if [[ $window_manager == yes ]]; then
+if [[ $tray == yes ]]; then
   start_tray
-fi
-
-if [[ $window_manager == yes ]]; then
   export SV_TEST_SERVICES=1
 fi
 "$@"

@@ -7,7 +7,8 @@ class TrayIcon {
  public:
   virtual ~TrayIcon() = default;
 
-  // Adds the icon (with the program picture) and makes the tray window the active agent window.
+  // Watches suspend and resume, adds the icon (with the program picture) or waits for a tray to
+  // add it to, and makes the tray window the active agent window.
   virtual void Load() = 0;
 
   // Shows the receiver-connected or the not-connected picture.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <iostream>
+#include <utility>
 
 namespace sv {
 
@@ -16,6 +17,7 @@ TrayForm::TrayForm(Platform& platform)
     : programIcon_(":/icons/program.svg"),
       connectedIcon_(":/icons/receiver-connected.svg"),
       notConnectedIcon_(":/icons/receiver-not-connected.svg"),
+      trayKind_(platform.desktop->Tray()),
       shutDownWindow_(programIcon_),
       aboutWindow_(programIcon_),
       presenter_(platform, *this, shutDownWindow_, aboutWindow_,
@@ -33,11 +35,34 @@ TrayForm::TrayForm(Platform& platform)
 
   shutDownWindow_.Connect(presenter_.shutDown());
   aboutWindow_.Connect(presenter_.about());
+  // Clicks are handled once the event that brought them is done with: a panel's D-Bus call
+  // is answered at once, not when the dialog or menu that the click opens has closed.
   connect(&icon_, &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::DoubleClick) presenter_.DoubleClick();
-            if (reason == QSystemTrayIcon::Context) presenter_.TrayRightClick();
+            Later([this, reason] {
+              if (reason == QSystemTrayIcon::Trigger) presenter_.Activate();
+              if (reason == QSystemTrayIcon::DoubleClick) presenter_.DoubleClick();
+              if (reason == QSystemTrayIcon::Context) presenter_.TrayRightClick();
+            });
           });
+  if (trayKind_ == TrayKind::StatusNotifierItem) {
+    icon_.setContextMenu(&menu_);
+    connect(&menu_, &QMenu::triggered, this, [this](QAction* item) {
+      if (menuPoppedUp_) return;  // chosen in the menu PopUpMenu shows, which answers with it
+      Later([this, index = item->data().toInt()] { presenter_.mFile_Click(index); });
+    });
+  }
+
+  trayLook_.setInterval(kTrayLookInterval);
+  connect(&trayLook_, &QTimer::timeout, this, [this] {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    trayLook_.stop();
+    if (auto appeared = std::exchange(trayAppeared_, {})) appeared();
+  });
+}
+
+void TrayForm::Later(std::function<void()> action) {
+  QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
 }
 
 void TrayForm::Attach(Agent& agent) { presenter_.Attach(agent); }
@@ -62,6 +87,15 @@ bool TrayForm::AddIcon(TrayPicture picture, std::string_view tip) {
   return true;
 }
 
+void TrayForm::WatchForTray(std::function<void()> appeared) {
+  trayAppeared_ = std::move(appeared);
+  if (trayAppeared_) {
+    trayLook_.start();
+  } else {
+    trayLook_.stop();
+  }
+}
+
 void TrayForm::ShowPicture(TrayPicture picture) { icon_.setIcon(Picture(picture)); }
 
 void TrayForm::RemoveIcon() { icon_.hide(); }
@@ -74,14 +108,15 @@ void TrayForm::SetMenuColour(Colour colour) {
 }
 
 std::optional<int> TrayForm::PopUpMenu() {
+  menuPoppedUp_ = true;
   QAction* chosen = menu_.exec(QCursor::pos());
+  menuPoppedUp_ = false;
   if (!chosen) return std::nullopt;
   return chosen->data().toInt();
 }
 
 void TrayForm::PostClose() {
-  QMetaObject::invokeMethod(
-      this, [this] { presenter_.Form_Unload(); }, Qt::QueuedConnection);
+  Later([this] { presenter_.Form_Unload(); });
 }
 
 void TrayForm::UnloadTrayForm() {

@@ -4,6 +4,9 @@
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <chrono>
+#include <functional>
 
 #include "AboutWindow.h"
 #include "Platform.h"
@@ -17,6 +20,9 @@ class Agent;
 // The hidden tray form frmSystray in Qt: the notification-area icon with its menu, and the
 // agent's two dialogs. Made before the agent, which takes presenter() as its tray icon and its
 // windows; then attached to it. Needs a QApplication; ends its event loop on Exit.
+//
+// In an XEmbed tray the form pops its menu up itself on a right click; a StatusNotifierItem
+// tray is given the menu to show, and reports the item chosen.
 class TrayForm final : public QObject, public TrayView {
   Q_OBJECT
 
@@ -34,7 +40,12 @@ class TrayForm final : public QObject, public TrayView {
   QMenu& menu() { return menu_; }
   const QIcon& Picture(TrayPicture picture) const;
 
+  // Qt looks for a tray only when the icon is shown, and follows it from then on (a panel
+  // that restarts gets the icon again); before that, a look now and then finds a tray that comes.
+  static constexpr std::chrono::milliseconds kTrayLookInterval{2000};
+
   bool AddIcon(TrayPicture picture, std::string_view tip) override;
+  void WatchForTray(std::function<void()> appeared) override;
   void ShowPicture(TrayPicture picture) override;
   void RemoveIcon() override;
   void SetMenuColour(Colour colour) override;
@@ -43,10 +54,18 @@ class TrayForm final : public QObject, public TrayView {
   void UnloadTrayForm() override;
 
  private:
+  // Runs `action` from the event loop, after the current event's handlers have returned.
+  void Later(std::function<void()> action);
+
   QIcon programIcon_;
   QIcon connectedIcon_;
   QIcon notConnectedIcon_;
+  // Asked before the icon is made, when Qt makes its own choice.
+  const TrayKind trayKind_;
   QSystemTrayIcon icon_;
+  QTimer trayLook_;
+  std::function<void()> trayAppeared_;
+  bool menuPoppedUp_ = false;
   QMenu menu_;
   ShutDownWindow shutDownWindow_;
   AboutWindow aboutWindow_;

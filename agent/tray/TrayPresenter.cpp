@@ -20,18 +20,25 @@ void TrayPresenter::Attach(Agent& agent) {
 }
 
 void TrayPresenter::Load() {
-  iconAdded_ = view_.AddIcon(TrayPicture::Program, kAgentTitle);
-  if (iconAdded_) {
-    HookTrayWindow();
-  } else if (notice_) {
-    notice_("no system tray is available: running without the tray icon and its menu");
+  trayKind_ = platform_.desktop->Tray();
+  HookTrayWindow();
+  AddIconOrWaitForTray();
+  if (!iconAdded_ && notice_) {
+    notice_("no system tray yet: the tray icon and its menu appear when a panel with one starts");
   }
   active_ = AgentWindow::Tray;
   view_.SetMenuColour(kMenuColour);
 }
 
+void TrayPresenter::AddIconOrWaitForTray() {
+  // A tray that comes later gets the picture of the moment, not the program picture.
+  iconAdded_ = view_.AddIcon(picture_, kAgentTitle);
+  if (!iconAdded_) view_.WatchForTray([this] { AddIconOrWaitForTray(); });
+}
+
 void TrayPresenter::SetTrayIconState(bool connected) {
-  view_.ShowPicture(connected ? TrayPicture::ReceiverConnected : TrayPicture::ReceiverNotConnected);
+  picture_ = connected ? TrayPicture::ReceiverConnected : TrayPicture::ReceiverNotConnected;
+  view_.ShowPicture(picture_);
 }
 
 void TrayPresenter::BringActiveWindowForward() {
@@ -55,6 +62,10 @@ void TrayPresenter::PowerBroadcast(bool suspending) {
   } else {
     agent_->OnResume();
   }
+}
+
+void TrayPresenter::Activate() {
+  if (trayKind_ == TrayKind::StatusNotifierItem) agent_->OpenSetup();
 }
 
 void TrayPresenter::DoubleClick() { agent_->OpenSetup(); }
@@ -102,6 +113,7 @@ void TrayPresenter::ShowAbout() {
 void TrayPresenter::Form_Unload() {
   agent_->StopTimer();
   agent_->DisconnectReceiver();
+  view_.WatchForTray({});
   view_.RemoveIcon();
   if (sleepWatched_) UnhookTrayWindow();
   CloseAgentWindows();

@@ -36,6 +36,9 @@ class TrayView {
 
   // ShellTrayAdd: shows the icon with the picture and the tip; false when there is no tray.
   virtual bool AddIcon(TrayPicture picture, std::string_view tip) = 0;
+  // Looks for a system tray now and then (a panel may start after the agent) and calls
+  // `appeared` once, when there is one. An empty function stops looking.
+  virtual void WatchForTray(std::function<void()> appeared) = 0;
   virtual void ShowPicture(TrayPicture picture) = 0;
   virtual void RemoveIcon() = 0;
   virtual void SetMenuColour(Colour colour) = 0;
@@ -49,6 +52,9 @@ class TrayView {
 
 // frmSystray: the tray icon, its menu, the reaction to suspend and resume, and the active agent
 // window with the two dialogs it opens. The agent is attached after both are made.
+//
+// A tray may come after the agent (a panel that starts later in the session): suspend and resume
+// are watched from the load on, tray or not, and the icon is added when a tray appears.
 class TrayPresenter final : public TrayIcon, public AgentWindows {
  public:
   // `notice` takes the one line said when there is no tray to show the icon in.
@@ -57,7 +63,7 @@ class TrayPresenter final : public TrayIcon, public AgentWindows {
 
   void Attach(Agent& agent);
 
-  // Form_Load: adds the icon; only then are suspend and resume watched.
+  // Form_Load: watches suspend and resume, and adds the icon, or waits for a tray to add it to.
   void Load() override;
   void SetTrayIconState(bool connected) override;
 
@@ -65,7 +71,10 @@ class TrayPresenter final : public TrayIcon, public AgentWindows {
   void BringActiveWindowForward() override;
   void ShowShutDownConfirmation() override { shutDown_.ShowShutDownConfirmation(); }
 
-  // The icon's mouse events.
+  // The icon's mouse events. A single left click (a StatusNotifierItem's Activate) opens the
+  // setup tool on StatusNotifierItem trays, which send no double click; on XEmbed trays only
+  // the double click does.
+  void Activate();
   void DoubleClick();
   void TrayRightClick();
   void mFile_Click(int index);
@@ -86,6 +95,7 @@ class TrayPresenter final : public TrayIcon, public AgentWindows {
   AboutPresenter& about() { return about_; }
 
  private:
+  void AddIconOrWaitForTray();
   void HookTrayWindow();
   void UnhookTrayWindow();
   void PowerBroadcast(bool suspending);
@@ -97,6 +107,8 @@ class TrayPresenter final : public TrayIcon, public AgentWindows {
   ShutDownPresenter shutDown_;
   AboutPresenter about_;
   Agent* agent_ = nullptr;
+  TrayKind trayKind_ = TrayKind::XEmbed;
+  TrayPicture picture_ = TrayPicture::Program;
   bool iconAdded_ = false;
   bool sleepWatched_ = false;
 };

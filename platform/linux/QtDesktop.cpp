@@ -1,12 +1,31 @@
 #include "QtDesktop.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusInterface>
 #include <QScreen>
 #include <charconv>
 #include <fstream>
 #include <sstream>
 
 namespace sv {
+
+namespace {
+
+bool StatusNotifierHostRegistered() {
+  const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+  QDBusInterface host(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher,
+                      QDBusConnection::sessionBus());
+  return host.isValid() && host.property("IsStatusNotifierHostRegistered").toBool();
+}
+
+}  // namespace
+
+TrayKind QtDesktop::Tray() {
+  static const TrayKind kind =
+      StatusNotifierHostRegistered() ? TrayKind::StatusNotifierItem : TrayKind::XEmbed;
+  return kind;
+}
 
 ScreenSize QtDesktop::Screen() {
   QScreen* screen = QGuiApplication::primaryScreen();

@@ -7,9 +7,15 @@
 
 namespace sv {
 
-// The primary screen, the system's bell and the kernel's memory figures. Needs a QGuiApplication.
+// The primary screen, the system's bell, Qt's choice of tray and the kernel's memory figures.
+// Needs a QGuiApplication.
 class QtDesktop final : public Desktop {
  public:
+  // Qt 6 puts its tray icons into a StatusNotifierItem tray when, at its first look, a
+  // StatusNotifierWatcher on the session bus says a host is registered; otherwise into an XEmbed
+  // tray, which only X11 has. This asks the same question the same way, once per process as Qt
+  // does.
+  TrayKind Tray() override;
   ScreenSize Screen() override;
   double DotsPerInch() override;
   void Beep() override;

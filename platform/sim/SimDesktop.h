@@ -4,15 +4,17 @@
 
 namespace sv {
 
-// A 1280 x 1024 screen at 96 dots per inch with 512 MB of memory, 37 % of it in use; beeps are
-// counted.
+// A 1280 x 1024 screen at 96 dots per inch with 512 MB of memory, 37 % of it in use, and an
+// XEmbed tray; beeps are counted.
 class SimDesktop final : public Desktop {
  public:
+  TrayKind Tray() override { return tray; }
   ScreenSize Screen() override { return screen; }
   double DotsPerInch() override { return dotsPerInch; }
   void Beep() override { ++beeps; }
   MemoryStatus Memory() override { return memory; }
 
+  TrayKind tray = TrayKind::XEmbed;
   ScreenSize screen{1280, 1024};
   double dotsPerInch = 96;
   MemoryStatus memory{512ull * 1024 * 1024, 37};

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Agent.h"
@@ -100,6 +101,7 @@ class FakeTrayView final : public TrayView {
     shown = true;
     return true;
   }
+  void WatchForTray(std::function<void()> appeared) override { trayAppeared = std::move(appeared); }
   void ShowPicture(TrayPicture picture) override { pictures.push_back(picture); }
   void RemoveIcon() override { shown = false; }
   void SetMenuColour(Colour colour) override { menuColour = colour; }
@@ -111,7 +113,14 @@ class FakeTrayView final : public TrayView {
   void PostClose() override { ++closesPosted; }
   void UnloadTrayForm() override { unloaded = true; }
 
+  // A panel with a tray starts: the icon goes in when the form is watching for it.
+  void TrayStarts() {
+    trayAvailable = true;
+    if (auto appeared = std::exchange(trayAppeared, {})) appeared();
+  }
+
   bool trayAvailable = true;
+  std::function<void()> trayAppeared;  // set while the form watches for a tray
   int adds = 0;
   std::vector<TrayPicture> pictures;
   std::string tip;

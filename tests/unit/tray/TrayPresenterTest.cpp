@@ -22,16 +22,53 @@ TEST_F(TrayFixture, LoadShowsTheProgramIconThenTheLinkStateWithTheAgentsTitle) {
   }
 }
 
-TEST_F(TrayFixture, WithoutATrayTheAgentRunsOnDeafToSleepAndSaysSoOnce) {
+TEST_F(TrayFixture, WithoutATrayTheAgentSaysSoOnceAndStillFollowsSuspendAndResume) {
   trayView.trayAvailable = false;
   StartOrFail();
   EXPECT_FALSE(tray.IconAdded());
+  EXPECT_FALSE(trayView.shown);
   EXPECT_EQ(notices.size(), 1u);
-  EXPECT_FALSE(sim.power.Suspend());  // nobody listens
-  EXPECT_TRUE(agent.TimerRunning());
-  Tick(kMouseMove, 0x85, 0x00);  // the remote still works
+  EXPECT_TRUE(trayView.trayAppeared) << "not watching for a tray";
+  Tick(kMouseMove, 0x85, 0x00);  // the remote works
   EXPECT_GT(sim.input.cursor.x, 640);
-  EXPECT_EQ(trayView.adds, 1);  // never tried again
+
+  ASSERT_TRUE(sim.power.Suspend());
+  EXPECT_FALSE(agent.TimerRunning());
+  EXPECT_FALSE(agent.link().IsReceiverConnected());
+  ASSERT_TRUE(sim.power.Resume());
+  IdleTick();
+  EXPECT_TRUE(agent.link().IsReceiverConnected());
+
+  tray.Form_Unload();
+  EXPECT_FALSE(trayView.trayAppeared) << "still watching for a tray after the unload";
+  EXPECT_FALSE(sim.power.Watching());
+  EXPECT_EQ(notices.size(), 1u);
+}
+
+TEST_F(TrayFixture, ATrayThatStartsLaterGetsTheIconWithThePictureOfTheMoment) {
+  trayView.trayAvailable = false;
+  StartOrFail();  // the receiver is plugged in
+  ASSERT_TRUE(trayView.trayAppeared);
+
+  // The tray went away again before the icon could go in: the form looks on.
+  trayView.trayAppeared();
+  EXPECT_FALSE(tray.IconAdded());
+  ASSERT_TRUE(trayView.trayAppeared) << "stopped watching for a tray";
+
+  trayView.pictures.clear();
+  trayView.TrayStarts();
+  EXPECT_TRUE(tray.IconAdded());
+  EXPECT_TRUE(trayView.shown);
+  EXPECT_EQ(trayView.pictures, std::vector{Picture::ReceiverConnected});
+  EXPECT_EQ(trayView.tip, "Sonavista 100");
+  EXPECT_FALSE(trayView.trayAppeared);
+  EXPECT_EQ(notices.size(), 1u);
+
+  ASSERT_TRUE(sim.power.Suspend());
+  EXPECT_EQ(trayView.pictures.back(), Picture::ReceiverNotConnected);
+  trayView.menus = 0;
+  tray.TrayRightClick();
+  EXPECT_EQ(trayView.menus, 1);
 }
 
 TEST_F(TrayFixture, SuspendStopsTicksAndShowsNotConnectedResumeReconnectsOnTheFirstTick) {
@@ -86,6 +123,37 @@ TEST_F(TrayFixture, RightClickFollowsTheSetupToolAndTheOpenDialog) {
     EXPECT_EQ(b.SetupStarts(), c.setupStarts);
     EXPECT_EQ(b.trayView.menus, c.menus);
     EXPECT_EQ(b.shutDownView.broughtToFront, c.shutDownForward);
+    EXPECT_EQ(b.aboutView.broughtToFront, c.aboutForward);
+  }
+}
+
+// StatusNotifierItem trays report no double click: their Activate (a single left click) stands
+// for it, under the same rule while an agent dialog is open.
+TEST_F(TrayFixture, ASingleClickOpensTheSetupToolOnlyOnStatusNotifierTrays) {
+  struct Case {
+    const char* name;
+    TrayKind kind;
+    bool aboutOpen;
+    int setupStarts, aboutForward;
+  };
+  const Case cases[] = {
+      {"XEmbed", TrayKind::XEmbed, false, 0, 0},
+      {"XEmbed, About open", TrayKind::XEmbed, true, 0, 0},
+      {"StatusNotifierItem", TrayKind::StatusNotifierItem, false, 1, 0},
+      {"StatusNotifierItem, About open", TrayKind::StatusNotifierItem, true, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrayBench b;
+    b.sim.desktop.tray = c.kind;
+    b.StartOrFail();
+    if (c.aboutOpen) {
+      b.aboutView.whileShown = [&b] { b.tray.Activate(); };
+      b.tray.ShowAbout();
+    } else {
+      b.tray.Activate();
+    }
+    EXPECT_EQ(b.SetupStarts(), c.setupStarts);
     EXPECT_EQ(b.aboutView.broughtToFront, c.aboutForward);
   }
 }

@@ -151,6 +151,42 @@ TEST_F(TrayWindows, TheThreeIconsAreBuiltInAndDrawnAt22And32Pixels) {
   }
 }
 
+// A StatusNotifierItem tray is handed the menu to show and reports the item chosen, and its
+// Activate (a single left click) opens the setup tool; an XEmbed tray gets neither. Offscreen
+// there is no tray: the signals the panel would cause stand for it.
+TEST(TrayFormKinds, TheMenuGoesToStatusNotifierTraysWhereASingleClickOpensTheSetupTool) {
+  App();
+  for (TrayKind kind : {TrayKind::XEmbed, TrayKind::StatusNotifierItem}) {
+    const bool notifierItem = kind == TrayKind::StatusNotifierItem;
+    SCOPED_TRACE(notifierItem ? "StatusNotifierItem" : "XEmbed");
+    SimPlatform sim;
+    sim.desktop.tray = kind;
+    InstallAgent(sim);
+    TrayForm form(sim.platform);
+    Agent agent(sim.platform, form.presenter(), form.presenter(),
+                AgentHooks{{}, [](std::chrono::milliseconds) {}});
+    form.Attach(agent);
+    ASSERT_TRUE(agent.Start());
+    EXPECT_EQ(form.trayIcon().contextMenu(), notifierItem ? &form.menu() : nullptr);
+
+    emit form.trayIcon().activated(QSystemTrayIcon::Trigger);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sim.processes.starts.size(), notifierItem ? 1u : 0u);
+    if (!notifierItem) continue;
+
+    bool aboutShown = false;
+    WhenShown(form.aboutWindow(), [&] {
+      aboutShown = true;
+      PressKey(form.aboutWindow(), Qt::Key_Return);
+    });
+    for (QAction* item : form.menu().actions()) {
+      if (item->text() == "About") item->trigger();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(aboutShown);
+  }
+}
+
 TEST_F(TrayWindows, WithoutASystemTrayTheAgentRunsWithoutIcon) {
   ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());  // offscreen has none
   ASSERT_TRUE(agent.Start());
