@@ -10,7 +10,7 @@ TrayPresenter::TrayPresenter(Platform& platform, TrayView& view, ShutDownView& s
     : platform_(platform),
       view_(view),
       notice_(std::move(notice)),
-      shutDown_(platform, shutDownView, active_),
+      shutDown_(platform, shutDownView, active_, notice_),
       about_(platform, aboutView, active_) {}
 
 void TrayPresenter::Attach(Agent& agent) {

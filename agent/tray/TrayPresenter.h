@@ -51,7 +51,8 @@ class TrayView {
 // window with the two dialogs it opens. The agent is attached after both are made.
 class TrayPresenter final : public TrayIcon, public AgentWindows {
  public:
-  // `notice` takes the one line said when there is no tray to show the icon in.
+  // `notice` takes the lines the user reads on standard error: that there is no tray to show the
+  // icon in, and why the computer was not shut down.
   TrayPresenter(Platform& platform, TrayView& view, ShutDownView& shutDownView,
                 AboutView& aboutView, std::function<void(std::string_view)> notice);
 
