@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -27,7 +26,8 @@ constexpr std::string_view kUsage =
     "\n"
     "  --virtual-receiver PATH  read the receiver from the virtual remote's socket at PATH\n"
     "                           (see sonavista-remote) instead of the USB receiver\n"
-    "  --verbose                print each button that acts and each receiver link change\n"
+    "  --verbose                print each button that acts, each receiver link change and\n"
+    "                           each message shown\n"
     "  --check                  read the configuration as start-up does, print it and exit\n"
     "  --check-value V1 ... V7  print the config.ini check value for lines 1 to 7\n"
     "  --help                   show this help and exit\n"
@@ -88,6 +88,7 @@ int RunAgent(int argc, char** argv, const Options& options) {
   for (const auto& problem : system.problems) std::cerr << "sonavista: " << problem << '\n';
 
   sv::AgentHooks hooks;
+  hooks.notice = [](std::string_view line) { std::cerr << "sonavista: " << line << std::endl; };
   if (options.verbose) {
     hooks.log = [](std::string_view line) { std::cerr << line << std::endl; };
   }

@@ -17,11 +17,11 @@
 namespace sv {
 
 struct AgentHooks {
-  // Lines for --verbose: each button code that acts and each link change. Empty: silent.
+  // Lines for --verbose: each button code that acts, each link change and each message shown.
+  // Empty: silent.
   std::function<void(std::string_view)> log;
-  // Waits between two looks for the setup tool's window during the first run; by default the
-  // thread sleeps.
-  std::function<void(std::chrono::milliseconds)> pause;
+  // Failures the user hears of also without --verbose: a setup tool that does not start.
+  std::function<void(std::string_view)> notice;
 };
 
 // The resident agent: start-up, the periodic tick and the controls other parts use.
@@ -44,8 +44,8 @@ class Agent final : public AgentControls {
   void OnSuspend();
   void OnResume();
 
-  // Starts the setup tool (or brings the open agent dialog forward).
-  void OpenSetup();
+  // Starts the setup tool (or brings the open agent dialog forward); true when it was started.
+  bool OpenSetup();
 
   void StartTimer() override;
   void StopTimer() override;

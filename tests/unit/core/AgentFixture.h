@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,11 +101,11 @@ struct AgentBench {
   SimPlatform sim;
   ConfigPaths paths = ConfigPaths::In("/opt/sonavista/config");
   FakeTray tray;
-  int pauses = 0;
   std::vector<std::string> log;
+  std::vector<std::string> notices;
   Agent agent{sim.platform, tray, tray,
               AgentHooks{[this](std::string_view line) { log.emplace_back(line); },
-                         [this](std::chrono::milliseconds) { ++pauses; }}};
+                         [this](std::string_view line) { notices.emplace_back(line); }}};
 };
 
 class AgentFixture : public ::testing::Test, public AgentBench {};
