@@ -48,7 +48,9 @@ sigset_t EndingSignals() {
 }
 
 // Unloads the tray form on an ending signal, as the menu's Exit does: the icon goes, the receiver
-// closes, and the key codes borrowed for key strokes are given back.
+// closes, every event loop that runs ends, and so does start-up if it is still under way; the key
+// codes borrowed for key strokes are given back and the single-instance lock freed as the
+// platform goes.
 void UnloadOnEndingSignals(sv::TrayForm& tray, const sigset_t& endingSignals) {
   int fd = signalfd(-1, &endingSignals, SFD_CLOEXEC | SFD_NONBLOCK);
   if (fd < 0) return;
@@ -97,7 +99,8 @@ int RunAgent(int argc, char** argv, const Options& options) {
   sv::Agent agent(system.platform, tray.presenter(), tray.presenter(), hooks);
   tray.Attach(agent);
   UnloadOnEndingSignals(tray, endingSignals);
-  if (!agent.Start()) return 1;
+  // An end asked for while start-up showed a message or waited is a clean end, as Exit's is.
+  if (!agent.Start()) return tray.presenter().Unloaded() ? 0 : 1;
   return app.exec();
 }
 

@@ -47,25 +47,29 @@ bool Agent::Start() {
 
   if (!configuration_.DeviceFileExists()) {
     ShowWarning(kFirstRunMessage);
+    if (tray_.Unloaded()) return false;
     if (OpenSetup()) WaitForSetupTool();
+    if (tray_.Unloaded()) return false;
   }
-  return configuration_.LoadPrograms();
+  return configuration_.LoadPrograms() && !tray_.Unloaded();
 }
 
 void Agent::WaitForSetupTool() {
   // No tick runs while the user works in the setup tool, and the receiver stays closed, so that
   // nothing pressed meanwhile acts afterwards. The event loop goes on between the looks: the tray
-  // answers.
+  // answers, and an ending signal unloads the tray form, which ends the wait.
   StopTimer();
   DisconnectReceiver();
   auto present = [this] { return platform_.windows->FindByTitle(kSetupMainWindowTitle) != 0; };
+  auto ending = [this] { return tray_.Unloaded(); };
   const auto polls = kSetupWindowAppears / kSetupWindowPoll;
-  for (int i = 0; i < polls && !present(); ++i) platform_.pause->For(kSetupWindowPoll);
-  if (hooks_.log) {
+  for (int i = 0; i < polls && !ending() && !present(); ++i) platform_.pause->For(kSetupWindowPoll);
+  if (hooks_.log && !ending()) {
     hooks_.log(present() ? "waiting until the setup tool's window closes"
                          : "the setup tool's window did not appear");
   }
-  while (present()) platform_.pause->For(kSetupWindowPoll);
+  while (!ending() && present()) platform_.pause->For(kSetupWindowPoll);
+  if (ending()) return;
   ConnectReceiver();
   StartTimer();
 }

@@ -33,8 +33,9 @@ class Agent final : public AgentControls {
 
   Agent(Platform& platform, TrayIcon& tray, AgentWindows& windows, AgentHooks hooks);
 
-  // The start-up steps in order. False when the agent must end (a second copy, or a message has
-  // been shown).
+  // The start-up steps in order. False when the agent must end: a second copy, a message that
+  // ends it has been shown, or the tray form was unloaded meanwhile (an ending signal or Exit
+  // while start-up showed a message or waited for the setup tool).
   bool Start();
 
   // One tick of the periodic timer.

@@ -100,6 +100,7 @@ void TrayPresenter::ShowAbout() {
 }
 
 void TrayPresenter::Form_Unload() {
+  unloaded_ = true;
   agent_->StopTimer();
   agent_->DisconnectReceiver();
   view_.RemoveIcon();

@@ -61,6 +61,7 @@ class TrayPresenter final : public TrayIcon, public AgentWindows {
   // Form_Load: adds the icon; only then are suspend and resume watched.
   void Load() override;
   void SetTrayIconState(bool connected) override;
+  bool Unloaded() const override { return unloaded_; }
 
   bool ActiveWindowIsTray() const override { return active_ == AgentWindow::Tray; }
   void BringActiveWindowForward() override;
@@ -100,6 +101,7 @@ class TrayPresenter final : public TrayIcon, public AgentWindows {
   Agent* agent_ = nullptr;
   bool iconAdded_ = false;
   bool sleepWatched_ = false;
+  bool unloaded_ = false;
 };
 
 }  // namespace sv

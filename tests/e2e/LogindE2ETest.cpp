@@ -261,6 +261,16 @@ TEST_F(LogindE2E, WhileLogindTakesItsTimeOverPowerOffTheWindowStillAnswers) {
   EXPECT_EQ(PowerOffCalls(), std::vector<std::string>{"<true>"});
 }
 
+TEST_F(LogindE2E, AnEndingSignalInTheConfirmationEndsItCleanly) {
+  ASSERT_TRUE(OpenConfirmation());
+  EXPECT_TRUE(agent_.Terminate()) << "still running after SIGTERM";
+  EXPECT_TRUE(agent_.ExitedNormally());
+  EXPECT_EQ(agent_.ExitCode(), 0);
+  const auto& lines = agent_.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "receiver disconnected: closed"), lines.end());
+  EXPECT_TRUE(PowerOffCalls().empty());
+}
+
 TEST_F(LogindE2E, SuspendClosesTheReceiverAndNothingActsUntilResume) {
   ASSERT_TRUE(EmitPrepareForSleep(true));
   EXPECT_TRUE(agent_.NextStartingWith("receiver disconnected").has_value());

@@ -1,6 +1,6 @@
 // The real agent's start-up on a private desktop (scripts/with-test-services.sh): the first run's
-// wait for the setup tool. The setup tool is a stand-in: a test client whose window carries the
-// setup tool's title.
+// wait for the setup tool, and the ending signals while start-up shows a message or waits. The
+// setup tool is a stand-in: a test client whose window carries the setup tool's title.
 //
 // The agent's message boxes are its windows titled "Sonavista 100"; the test closes them with
 // Return, as a user would.
@@ -183,6 +183,64 @@ TEST_F(StartUpE2E, TheFirstRunWaitsWhileTheSetupToolsWindowIsOpen) {
       << agent.Transcript();
   EXPECT_TRUE(desktop::WindowsTitled(kMessageTitle, agent.Pid()).empty());
   EXPECT_TRUE(agent.Terminate());
+}
+
+// An ending signal at any point of start-up ends the agent as the tray menu's Exit does: the
+// receiver closes, the exit is clean, and the next start is not taken for a second copy.
+TEST_F(StartUpE2E, AnEndingSignalDuringStartUpEndsItCleanly) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<bool(LineProcess&)> reach;  // brings the agent to the point of the signal
+  };
+  const Case cases[] = {
+      {"in the first-run message",
+       [this] {
+         install_.RemoveConfigFile("device.txt");
+         PutSetupTool(SetupTool::Missing);
+       },
+       [](LineProcess& agent) { return NextMessageBox(agent) != 0; }},
+      {"in the message about an invalid device.txt",
+       [this] { install_.PutConfigFile("device.txt", "x\r\n"); },
+       [](LineProcess& agent) { return NextMessageBox(agent) != 0; }},
+      {"while the first run waits for the setup tool",
+       [this] {
+         install_.RemoveConfigFile("device.txt");
+         PutSetupTool(SetupTool::OpensItsWindow);
+       },
+       [this](LineProcess& agent) {
+         const unsigned long welcome = NextMessageBox(agent);
+         return welcome != 0 && desktop::TypeKey(welcome, "Return") &&
+                WaitUntil([] { return desktop::WindowTitled(kSetupWindowTitle); });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    LineProcess agent;
+    ASSERT_TRUE(StartAgent(agent));
+    ASSERT_TRUE(agent.Next(Is("receiver connected: " + Socket())).has_value())
+        << agent.Transcript();
+    ASSERT_TRUE(c.reach(agent)) << agent.Transcript();
+
+    EXPECT_TRUE(agent.Terminate()) << "still running after SIGTERM\n" << agent.Transcript();
+    EXPECT_TRUE(agent.ExitedNormally());
+    EXPECT_EQ(agent.ExitCode(), 0);
+    const auto& lines = agent.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "receiver disconnected: closed"), lines.end())
+        << agent.Transcript();
+
+    // Started again, it reaches the same point.
+    for (pid_t pid : ProcessesWith(Logs() + "/keyloom.")) kill(pid, SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return SetupToolsRunning() == 0; }));
+    LineProcess next;
+    ASSERT_TRUE(StartAgent(next));
+    EXPECT_TRUE(c.reach(next)) << "the next start did not get as far\n" << next.Transcript();
+    EXPECT_TRUE(next.Terminate());
+    EXPECT_EQ(next.ExitCode(), 0);
+    for (pid_t pid : ProcessesWith(Logs() + "/keyloom.")) kill(pid, SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return SetupToolsRunning() == 0; }));
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ class FakeTray final : public TrayIcon, public AgentWindows {
  public:
   void Load() override { loaded = true; }
   void SetTrayIconState(bool connected) override { iconStates.push_back(connected); }
+  bool Unloaded() const override { return unloaded; }
   bool ActiveWindowIsTray() const override { return !dialogOpen; }
   void BringActiveWindowForward() override { ++broughtForward; }
   void ShowShutDownConfirmation() override {
@@ -28,6 +29,7 @@ class FakeTray final : public TrayIcon, public AgentWindows {
   }
 
   bool loaded = false;
+  bool unloaded = false;
   std::vector<bool> iconStates;
   bool dialogOpen = false;
   int broughtForward = 0;

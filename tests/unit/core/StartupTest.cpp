@@ -180,5 +180,51 @@ TEST_F(FirstRun, WithoutAStartedSetupToolItGoesOnAtOnceAndSaysWhy) {
   }
 }
 
+// Exit or an ending signal unloads the tray form; start-up, held in a message or the wait while
+// it happens, goes no further.
+TEST_F(Startup, GoesNoFurtherOnceTheTrayFormIsUnloaded) {
+  struct Case {
+    const char* name;
+    std::function<void(AgentBench&)> unloadDuringIt;
+    Texts messages;
+  };
+  auto unloadInMessage = [](AgentBench& f) {
+    f.sim.messages.WhileShown([&f] { f.tray.unloaded = true; });
+  };
+  const Case cases[] = {
+      {"in the first-run message",
+       unloadInMessage,
+       {"Thanks for using our PC Remote Control, please run setup before use."}},
+      {"in a message after which start-up would go on (mapping.txt's first line is wrong)",
+       [unloadInMessage](AgentBench& f) {
+         f.WriteDevice(
+             {{{"Player A", "/usr/bin/player-a"}, {"None", "Not Set"}, {"None", "Not Set"}}});
+         f.sim.files.PutFile(f.paths.mapFile, "Not a map\r\n");
+         unloadInMessage(f);
+       },
+       {"Control Map file Not Found", "Control Map file Not Found", "Control Map file Not Found"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AgentBench f;
+    f.sim.files.Remove(f.paths.deviceFile);
+    c.unloadDuringIt(f);
+    EXPECT_FALSE(f.Start());
+    EXPECT_EQ(f.sim.messages.texts(), c.messages);
+    EXPECT_TRUE(f.sim.processes.starts.empty());
+  }
+}
+
+TEST_F(FirstRun, AWaitEndedByTheUnloadOpensNeitherTimerNorReceiverAgain) {
+  SetupToolOpensItsWindow();
+  sim.pause.WhilePaused([this] { tray.unloaded = true; });
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(sim.pause.count(), 1);
+  EXPECT_EQ(sim.messages.texts(),
+            Texts{"Thanks for using our PC Remote Control, please run setup before use."});
+  EXPECT_FALSE(agent.TimerRunning());
+  EXPECT_FALSE(agent.link().IsReceiverConnected());
+}
+
 }  // namespace
 }  // namespace sv::testing
