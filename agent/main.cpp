@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -27,7 +26,8 @@ constexpr std::string_view kUsage =
     "\n"
     "  --virtual-receiver PATH  read the receiver from the virtual remote's socket at PATH\n"
     "                           (see sonavista-remote) instead of the USB receiver\n"
-    "  --verbose                print each button that acts and each receiver link change\n"
+    "  --verbose                print each button that acts, each receiver link change and\n"
+    "                           each message shown\n"
     "  --check                  read the configuration as start-up does, print it and exit\n"
     "  --check-value V1 ... V7  print the config.ini check value for lines 1 to 7\n"
     "  --help                   show this help and exit\n"
@@ -48,7 +48,9 @@ sigset_t EndingSignals() {
 }
 
 // Unloads the tray form on an ending signal, as the menu's Exit does: the icon goes, the receiver
-// closes, and the key codes borrowed for key strokes are given back.
+// closes, every event loop that runs ends, and so does start-up if it is still under way; the key
+// codes borrowed for key strokes are given back and the single-instance lock freed as the
+// platform goes.
 void UnloadOnEndingSignals(sv::TrayForm& tray, const sigset_t& endingSignals) {
   int fd = signalfd(-1, &endingSignals, SFD_CLOEXEC | SFD_NONBLOCK);
   if (fd < 0) return;
@@ -88,6 +90,7 @@ int RunAgent(int argc, char** argv, const Options& options) {
   for (const auto& problem : system.problems) std::cerr << "sonavista: " << problem << '\n';
 
   sv::AgentHooks hooks;
+  hooks.notice = [](std::string_view line) { std::cerr << "sonavista: " << line << std::endl; };
   if (options.verbose) {
     hooks.log = [](std::string_view line) { std::cerr << line << std::endl; };
   }
@@ -96,7 +99,8 @@ int RunAgent(int argc, char** argv, const Options& options) {
   sv::Agent agent(system.platform, tray.presenter(), tray.presenter(), hooks);
   tray.Attach(agent);
   UnloadOnEndingSignals(tray, endingSignals);
-  if (!agent.Start()) return 1;
+  // An end asked for while start-up showed a message or waited is a clean end, as Exit's is.
+  if (!agent.Start()) return tray.presenter().Unloaded() ? 0 : 1;
   return app.exec();
 }
 

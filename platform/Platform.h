@@ -9,6 +9,7 @@
 #include "KeyboardState.h"
 #include "MessageBoxes.h"
 #include "Mixer.h"
+#include "Pause.h"
 #include "Power.h"
 #include "Processes.h"
 #include "SingleInstance.h"
@@ -32,6 +33,7 @@ struct Platform {
   std::unique_ptr<Power> power;
   std::unique_ptr<Desktop> desktop;
   std::unique_ptr<TickTimer> timer;
+  std::unique_ptr<Pause> pause;
   std::unique_ptr<MessageBoxes> messages;
   std::unique_ptr<SingleInstance> instances;
 };

@@ -16,9 +16,11 @@ class Power {
   // Whether this process may ask for the shut-down (possibly after the user authenticates).
   virtual bool EnableShutdownPrivilege() = 0;
 
-  // Asks the system to shut down (kind ShutDown: halt; PowerOff: halt and switch off). The
-  // answer says whether the request was accepted, with the system's reason when it was not.
-  virtual Result<void> RequestShutDown(ShutDownKind kind) = 0;
+  // Asks the system to shut down (kind ShutDown: halt; PowerOff: halt and switch off) and returns
+  // at once. `answered` runs later, on the user-interface thread, with the system's answer: the
+  // request accepted, or refused with the system's reason. The answer can take long: the system
+  // may first ask the user to authenticate.
+  virtual void RequestShutDown(ShutDownKind kind, std::function<void(Result<void>)> answered) = 0;
 
   // `handler(true)` runs before the system suspends, `handler(false)` after it resumes, on the
   // user-interface thread. A later call replaces the handler; an empty handler stops watching.

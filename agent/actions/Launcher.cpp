@@ -59,15 +59,18 @@ LaunchOutcome BringForwardOrStart(WindowSystem& windows, Processes& processes,
   return {window, std::move(started)};
 }
 
-Result<void> OpenSetup(const Files& files, Processes& processes, AgentControls& controls,
-                       const ActiveAgentWindow& active) {
+Result<SetupOpening> OpenSetup(const Files& files, Processes& processes, AgentControls& controls,
+                               const ActiveAgentWindow& active) {
   if (!active.isTrayWindow) {
     if (active.bringForward) active.bringForward();
-    return {};
+    return SetupOpening::DialogBroughtForward;
   }
   const std::string path = files.ExecutableDirectory() + "/" + std::string(kSetupExecutableName);
-  if (!files.EntryExists(path)) return {};
-  return StartWithLinkClosed(processes, controls, path);
+  if (!files.EntryExists(path)) return Error{"cannot start " + path + ": no such file"};
+  if (auto started = StartWithLinkClosed(processes, controls, path); !started) {
+    return started.error();
+  }
+  return SetupOpening::Started;
 }
 
 }  // namespace sv

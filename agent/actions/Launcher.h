@@ -41,10 +41,12 @@ struct ActiveAgentWindow {
   std::function<void()> bringForward;
 };
 
+enum class SetupOpening { Started, DialogBroughtForward };
+
 // Starts the setup tool from the agent's directory, with the timer and the link stopped around
-// the start as above. While an agent dialog is open it brings that dialog forward instead; when
-// the setup tool's file is missing it does nothing.
-Result<void> OpenSetup(const Files& files, Processes& processes, AgentControls& controls,
-                       const ActiveAgentWindow& active);
+// the start as above. While an agent dialog is open it brings that dialog forward instead. Fails
+// when the start fails, and, doing nothing, when the setup tool's file is missing.
+Result<SetupOpening> OpenSetup(const Files& files, Processes& processes, AgentControls& controls,
+                               const ActiveAgentWindow& active);
 
 }  // namespace sv

@@ -1,7 +1,5 @@
 #include "Agent.h"
 
-#include <thread>
-
 #include "Launcher.h"
 #include "Version.h"
 #include "WindowTitles.h"
@@ -19,12 +17,10 @@ Agent::Agent(Platform& platform, TrayIcon& tray, AgentWindows& windows, AgentHoo
         if (dispatcher_) dispatcher_->state().ForgetButton();
       }) {
   if (hooks_.log) link_.SetLog(hooks_.log);
-  if (!hooks_.pause) {
-    hooks_.pause = [](std::chrono::milliseconds time) { std::this_thread::sleep_for(time); };
-  }
 }
 
 void Agent::ShowWarning(std::string_view text) {
+  if (hooks_.log) hooks_.log("warning: " + std::string(text));
   platform_.messages->ShowWarning(kAgentTitle, text);
 }
 
@@ -51,19 +47,31 @@ bool Agent::Start() {
 
   if (!configuration_.DeviceFileExists()) {
     ShowWarning(kFirstRunMessage);
-    OpenSetup();
-    WaitForSetupTool();
+    if (tray_.Unloaded()) return false;
+    if (OpenSetup()) WaitForSetupTool();
+    if (tray_.Unloaded()) return false;
   }
-  return configuration_.LoadPrograms();
+  return configuration_.LoadPrograms() && !tray_.Unloaded();
 }
 
 void Agent::WaitForSetupTool() {
-  // No tick runs during the wait, as no events are handled; the window is given time to appear
-  // and then looked for a few times a second while the user works in it.
+  // No tick runs while the user works in the setup tool, and the receiver stays closed, so that
+  // nothing pressed meanwhile acts afterwards. The event loop goes on between the looks: the tray
+  // answers, and an ending signal unloads the tray form, which ends the wait.
+  StopTimer();
+  DisconnectReceiver();
   auto present = [this] { return platform_.windows->FindByTitle(kSetupMainWindowTitle) != 0; };
+  auto ending = [this] { return tray_.Unloaded(); };
   const auto polls = kSetupWindowAppears / kSetupWindowPoll;
-  for (int i = 0; i < polls && !present(); ++i) hooks_.pause(kSetupWindowPoll);
-  while (present()) hooks_.pause(kSetupWindowPoll);
+  for (int i = 0; i < polls && !ending() && !present(); ++i) platform_.pause->For(kSetupWindowPoll);
+  if (hooks_.log && !ending()) {
+    hooks_.log(present() ? "waiting until the setup tool's window closes"
+                         : "the setup tool's window did not appear");
+  }
+  while (!ending() && present()) platform_.pause->For(kSetupWindowPoll);
+  if (ending()) return;
+  ConnectReceiver();
+  StartTimer();
 }
 
 void Agent::TickProc() {
@@ -105,11 +113,15 @@ void Agent::OnResume() {
   StartTimer();
 }
 
-void Agent::OpenSetup() {
+bool Agent::OpenSetup() {
   ActiveAgentWindow active{windows_.ActiveWindowIsTray(),
                            [this] { windows_.BringActiveWindowForward(); }};
-  auto started = sv::OpenSetup(*platform_.files, *platform_.processes, *this, active);
-  if (!started && hooks_.log) hooks_.log("cannot start the setup tool: " + started.error().message);
+  auto opened = sv::OpenSetup(*platform_.files, *platform_.processes, *this, active);
+  if (!opened) {
+    if (hooks_.notice) hooks_.notice(opened.error().message);
+    return false;
+  }
+  return *opened == SetupOpening::Started;
 }
 
 void Agent::StartTimer() {

@@ -17,11 +17,11 @@
 namespace sv {
 
 struct AgentHooks {
-  // Lines for --verbose: each button code that acts and each link change. Empty: silent.
+  // Lines for --verbose: each button code that acts, each link change and each message shown.
+  // Empty: silent.
   std::function<void(std::string_view)> log;
-  // Waits between two looks for the setup tool's window during the first run; by default the
-  // thread sleeps.
-  std::function<void(std::chrono::milliseconds)> pause;
+  // Failures the user hears of also without --verbose: a setup tool that does not start.
+  std::function<void(std::string_view)> notice;
 };
 
 // The resident agent: start-up, the periodic tick and the controls other parts use.
@@ -33,8 +33,9 @@ class Agent final : public AgentControls {
 
   Agent(Platform& platform, TrayIcon& tray, AgentWindows& windows, AgentHooks hooks);
 
-  // The start-up steps in order. False when the agent must end (a second copy, or a message has
-  // been shown).
+  // The start-up steps in order. False when the agent must end: a second copy, a message that
+  // ends it has been shown, or the tray form was unloaded meanwhile (an ending signal or Exit
+  // while start-up showed a message or waited for the setup tool).
   bool Start();
 
   // One tick of the periodic timer.
@@ -44,8 +45,8 @@ class Agent final : public AgentControls {
   void OnSuspend();
   void OnResume();
 
-  // Starts the setup tool (or brings the open agent dialog forward).
-  void OpenSetup();
+  // Starts the setup tool (or brings the open agent dialog forward); true when it was started.
+  bool OpenSetup();
 
   void StartTimer() override;
   void StopTimer() override;

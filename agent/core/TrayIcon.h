@@ -13,6 +13,10 @@ class TrayIcon {
 
   // Shows the receiver-connected or the not-connected picture.
   virtual void SetTrayIconState(bool connected) = 0;
+
+  // The form has been unloaded (Exit, or an ending signal): the agent is ending, and start-up,
+  // if it is still under way in a message or a wait, goes no further.
+  virtual bool Unloaded() const = 0;
 };
 
 }  // namespace sv

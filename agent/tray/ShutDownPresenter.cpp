@@ -8,8 +8,9 @@ namespace {
 constexpr std::int32_t kWindows98 = 2;
 }  // namespace
 
-ShutDownPresenter::ShutDownPresenter(Platform& platform, ShutDownView& view, AgentWindow& active)
-    : platform_(platform), view_(view), active_(active) {}
+ShutDownPresenter::ShutDownPresenter(Platform& platform, ShutDownView& view, AgentWindow& active,
+                                     std::function<void(std::string_view)> notice)
+    : platform_(platform), view_(view), active_(active), notice_(std::move(notice)) {}
 
 void ShutDownPresenter::Attach(Agent& agent) { agent_ = &agent; }
 
@@ -32,15 +33,29 @@ void ShutDownPresenter::PlaceCursor(Rect shutDownButtonOnScreen) {
 }
 
 void ShutDownPresenter::cmdShutDown_Click() {
+  if (requestPending_) return;
   agent_->StopTimer();
-  Result<void> requested = Error{"the shut-down privilege is not held"};
   if (agent_->OsCode() == kWindows98) {
-    requested = platform_.power->RequestShutDown(ShutDownKind::ShutDown);
+    Request(ShutDownKind::ShutDown);
   } else if (platform_.power->EnableShutdownPrivilege()) {
-    requested = platform_.power->RequestShutDown(ShutDownKind::PowerOff);
+    Request(ShutDownKind::PowerOff);
+  } else {
+    NotShutDown(Error{"the system does not permit it"});
   }
+}
+
+void ShutDownPresenter::Request(ShutDownKind kind) {
+  requestPending_ = true;
+  platform_.power->RequestShutDown(kind, [this](Result<void> answer) {
+    requestPending_ = false;
+    if (!answer) NotShutDown(answer.error());
+  });
+}
+
+void ShutDownPresenter::NotShutDown(const Error& why) {
+  if (notice_) notice_("cannot shut down: " + why.message);
   // The window stays open; the remote must keep working when the machine stays on.
-  if (!requested) agent_->StartTimer();
+  agent_->StartTimer();
 }
 
 void ShutDownPresenter::cmdCancel_Click() { view_.Unload(); }

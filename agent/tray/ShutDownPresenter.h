@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "FormControl.h"
@@ -43,8 +44,10 @@ class ShutDownView : public DialogView {
 // The shut-down confirmation that the power key opens: state and behaviour of frmShutDown.
 class ShutDownPresenter {
  public:
-  // `active` is the active agent window, which the presenter sets while its window is shown.
-  ShutDownPresenter(Platform& platform, ShutDownView& view, AgentWindow& active);
+  // `active` is the active agent window, which the presenter sets while its window is shown;
+  // `notice` takes the line that says why the computer was not shut down.
+  ShutDownPresenter(Platform& platform, ShutDownView& view, AgentWindow& active,
+                    std::function<void(std::string_view)> notice);
 
   void Attach(Agent& agent);
 
@@ -55,20 +58,28 @@ class ShutDownPresenter {
   // The last step of the load, taken once the window is on the screen and its "Shut down"
   // button's screen rectangle is known: the cursor goes onto the button's centre.
   void PlaceCursor(Rect shutDownButtonOnScreen);
+  // Stops the timer and asks the system to shut down. The window stays open and usable while the
+  // answer is pending, and further clicks ask nothing more; a refusal starts the timer again.
   void cmdShutDown_Click();
   void cmdCancel_Click();
   // Every way of closing the window ends here.
   void Form_QueryUnload();
 
+  bool RequestPending() const { return requestPending_; }
   bool Loaded() const { return view_.Loaded(); }
   void Unload() { view_.Unload(); }
   void BringToFront() { view_.BringToFront(); }
 
  private:
+  void Request(ShutDownKind kind);
+  void NotShutDown(const Error& why);
+
   Platform& platform_;
   ShutDownView& view_;
   AgentWindow& active_;
+  std::function<void(std::string_view)> notice_;
   Agent* agent_ = nullptr;
+  bool requestPending_ = false;
 };
 
 }  // namespace sv

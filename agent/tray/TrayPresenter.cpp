@@ -10,7 +10,7 @@ TrayPresenter::TrayPresenter(Platform& platform, TrayView& view, ShutDownView& s
     : platform_(platform),
       view_(view),
       notice_(std::move(notice)),
-      shutDown_(platform, shutDownView, active_),
+      shutDown_(platform, shutDownView, active_, notice_),
       about_(platform, aboutView, active_) {}
 
 void TrayPresenter::Attach(Agent& agent) {
@@ -111,6 +111,7 @@ void TrayPresenter::ShowAbout() {
 }
 
 void TrayPresenter::Form_Unload() {
+  unloaded_ = true;
   agent_->StopTimer();
   agent_->DisconnectReceiver();
   view_.WatchForTray({});

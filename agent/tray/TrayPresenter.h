@@ -57,7 +57,8 @@ class TrayView {
 // are watched from the load on, tray or not, and the icon is added when a tray appears.
 class TrayPresenter final : public TrayIcon, public AgentWindows {
  public:
-  // `notice` takes the one line said when there is no tray to show the icon in.
+  // `notice` takes the lines the user reads on standard error: that there is no tray to show the
+  // icon in, and why the computer was not shut down.
   TrayPresenter(Platform& platform, TrayView& view, ShutDownView& shutDownView,
                 AboutView& aboutView, std::function<void(std::string_view)> notice);
 
@@ -66,6 +67,7 @@ class TrayPresenter final : public TrayIcon, public AgentWindows {
   // Form_Load: watches suspend and resume, and adds the icon, or waits for a tray to add it to.
   void Load() override;
   void SetTrayIconState(bool connected) override;
+  bool Unloaded() const override { return unloaded_; }
 
   bool ActiveWindowIsTray() const override { return active_ == AgentWindow::Tray; }
   void BringActiveWindowForward() override;
@@ -111,6 +113,7 @@ class TrayPresenter final : public TrayIcon, public AgentWindows {
   TrayPicture picture_ = TrayPicture::Program;
   bool iconAdded_ = false;
   bool sleepWatched_ = false;
+  bool unloaded_ = false;
 };
 
 }  // namespace sv

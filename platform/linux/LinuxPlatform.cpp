@@ -9,6 +9,7 @@
 #include "PulseMixer.h"
 #include "QtDesktop.h"
 #include "QtMessageBoxes.h"
+#include "QtPause.h"
 #include "QtTickTimer.h"
 #include "VirtualReceiverBus.h"
 #include "X11Services.h"
@@ -35,6 +36,7 @@ LinuxPlatform MakeLinuxPlatform(const LinuxPlatformOptions& options) {
   p.power = std::make_unique<LogindPower>();
   p.desktop = std::make_unique<QtDesktop>();
   p.timer = std::make_unique<QtTickTimer>();
+  p.pause = std::make_unique<QtPause>();
   p.messages = std::make_unique<QtMessageBoxes>();
   p.instances = std::make_unique<LockFileInstance>();
   return result;

@@ -1,6 +1,7 @@
 #include "LogindPower.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 
 namespace sv {
@@ -10,6 +11,8 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.login1");
 const QString kPath = QStringLiteral("/org/freedesktop/login1");
 const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
+// The bus's usual 25 s would give up while polkit still waits for the user's password.
+constexpr int kShutDownAnswerTimeoutMs = 5 * 60 * 1000;
 
 Error DBusError(const QString& what, const QDBusError& error) {
   return Error{(what + ": " + error.name() + ": " + error.message()).toStdString()};
@@ -27,14 +30,26 @@ bool LogindPower::EnableShutdownPrivilege() {
   return answer.isValid() && (answer.value() == "yes" || answer.value() == "challenge");
 }
 
-Result<void> LogindPower::RequestShutDown(ShutDownKind kind) {
+void LogindPower::RequestShutDown(ShutDownKind kind, std::function<void(Result<void>)> answered) {
   const QString method = kind == ShutDownKind::PowerOff ? "PowerOff" : "Halt";
-  if (!bus_.isConnected()) return DBusError(method, bus_.lastError());
+  if (!bus_.isConnected()) {
+    QMetaObject::invokeMethod(
+        this, [answered, error = DBusError(method, bus_.lastError())] { answered(error); },
+        Qt::QueuedConnection);
+    return;
+  }
   auto call = QDBusMessage::createMethodCall(kService, kPath, kManager, method);
   call << true;  // interactive: polkit may ask the user
-  QDBusMessage answer = bus_.call(call);
-  if (answer.type() == QDBusMessage::ErrorMessage) return DBusError(method, QDBusError(answer));
-  return {};
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kShutDownAnswerTimeoutMs), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          [watcher, method, answered = std::move(answered)] {
+            watcher->deleteLater();
+            if (watcher->isError()) {
+              answered(DBusError(method, watcher->error()));
+            } else {
+              answered({});
+            }
+          });
 }
 
 void LogindPower::WatchSleep(std::function<void(bool suspending)> handler) {

@@ -8,7 +8,8 @@
 namespace sv {
 
 // logind on the system bus (DBUS_SYSTEM_BUS_ADDRESS when set): CanPowerOff is the privilege
-// test, PowerOff(true) and Halt(true) the requests, the PrepareForSleep signal suspend and resume.
+// test, PowerOff(true) and Halt(true) the requests (asked without waiting; the answer comes through
+// the event loop), the PrepareForSleep signal suspend and resume.
 class LogindPower final : public QObject, public Power {
   Q_OBJECT
 
@@ -16,7 +17,7 @@ class LogindPower final : public QObject, public Power {
   LogindPower();
 
   bool EnableShutdownPrivilege() override;
-  Result<void> RequestShutDown(ShutDownKind kind) override;
+  void RequestShutDown(ShutDownKind kind, std::function<void(Result<void>)> answered) override;
   void WatchSleep(std::function<void(bool suspending)> handler) override;
 
  private slots:

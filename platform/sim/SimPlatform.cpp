@@ -24,6 +24,7 @@ SimPlatform::SimPlatform()
       mixer(Own<SimMixer>(platform.mixer)),
       processes(Own<SimProcesses>(platform.processes)),
       timer(Own<SimTimer>(platform.timer)),
+      pause(Own<SimPause>(platform.pause)),
       messages(Own<SimMessageBoxes>(platform.messages)),
       instances(Own<SimInstances>(platform.instances)),
       power(Own<SimPower>(platform.power)),

@@ -9,6 +9,7 @@
 #include "SimKeyboard.h"
 #include "SimMessageBoxes.h"
 #include "SimMixer.h"
+#include "SimPause.h"
 #include "SimPower.h"
 #include "SimProcesses.h"
 #include "SimTimer.h"
@@ -32,6 +33,7 @@ class SimPlatform {
   SimMixer& mixer;
   SimProcesses& processes;
   SimTimer& timer;
+  SimPause& pause;
   SimMessageBoxes& messages;
   SimInstances& instances;
   SimPower& power;

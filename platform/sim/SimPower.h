@@ -1,6 +1,6 @@
 #pragma once
 
-#include <optional>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -8,22 +8,32 @@
 
 namespace sv {
 
-// Logs every privilege test and shut-down request; the answers are set by the test. Suspend()
-// and Resume() deliver the system's sleep signal to the handler being watched, if any.
+// Logs every privilege test and shut-down request. The privilege is set by the test; a request
+// waits for its answer until the test gives it, as the system answers only after a while.
+// Suspend() and Resume() deliver the system's sleep signal to the handler being watched, if any.
 class SimPower final : public Power {
  public:
   bool EnableShutdownPrivilege() override {
     ++privilegeChecks;
     return privilegeEnabled;
   }
-  Result<void> RequestShutDown(ShutDownKind kind) override {
+  void RequestShutDown(ShutDownKind kind, std::function<void(Result<void>)> answered) override {
     requests.push_back(kind);
-    if (requestFailure) return Error{*requestFailure};
-    return {};
+    pending_.push_back(std::move(answered));
   }
   void WatchSleep(std::function<void(bool suspending)> handler) override {
     handler_ = std::move(handler);
   }
+
+  // Answers the oldest request still waiting; false when none waits.
+  bool Answer(Result<void> answer = {}) {
+    if (pending_.empty()) return false;
+    auto answered = std::move(pending_.front());
+    pending_.pop_front();
+    answered(std::move(answer));
+    return true;
+  }
+  std::size_t Pending() const { return pending_.size(); }
 
   bool Watching() const { return static_cast<bool>(handler_); }
   // False when nobody watches, as when the signal goes unheard.
@@ -31,7 +41,6 @@ class SimPower final : public Power {
   bool Resume() { return Deliver(false); }
 
   bool privilegeEnabled = true;
-  std::optional<std::string> requestFailure;
   int privilegeChecks = 0;
   std::vector<ShutDownKind> requests;
 
@@ -43,6 +52,7 @@ class SimPower final : public Power {
     return true;
   }
 
+  std::deque<std::function<void(Result<void>)>> pending_;
   std::function<void(bool)> handler_;
 };
 

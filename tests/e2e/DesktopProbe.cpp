@@ -68,6 +68,22 @@ bool WindowTitled(const std::string& title) {
   return !Output("xdotool", {"search", "--name", pattern.toStdString()}).empty();
 }
 
+std::vector<unsigned long> WindowsTitled(const std::string& title, long pid) {
+  const QString pattern = "^" + QRegularExpression::escape(QString::fromStdString(title)) + "$";
+  std::vector<unsigned long> windows;
+  for (long id : Numbers(Output("xdotool", {"search", "--all", "--onlyvisible", "--pid",
+                                            std::to_string(pid), "--name", pattern.toStdString()}),
+                         "(\\d+)")) {
+    windows.push_back(static_cast<unsigned long>(id));
+  }
+  return windows;
+}
+
+bool TypeKey(unsigned long window, const std::string& key) {
+  return RunProgram("xdotool", {"windowactivate", "--sync", std::to_string(window), "key", key})
+             .exitCode == 0;
+}
+
 std::vector<long> SinkVolumes() {
   // "Volume: front-left: 36045 /  55% / -15.58 dB,   front-right: 36045 /  55% / -15.58 dB"
   return Numbers(Output("pactl", {"get-sink-volume", "@DEFAULT_SINK@"}), ":\\s*(\\d+) /");

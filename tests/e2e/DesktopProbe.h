@@ -32,6 +32,10 @@ unsigned long ActiveWindow();
 std::vector<unsigned long> StackingOrder();
 std::optional<Geometry> WindowGeometry(unsigned long window);
 bool WindowTitled(const std::string& title);
+// The mapped windows with exactly this title that the process `pid` shows.
+std::vector<unsigned long> WindowsTitled(const std::string& title, long pid);
+// Activates the window and types the key (an xdotool key name such as "Return") into it.
+bool TypeKey(unsigned long window, const std::string& key);
 
 // The channel volumes of the default sink, in the server's units (65536 is 100 %).
 std::vector<long> SinkVolumes();

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "AgentInstallation.h"
 #include "DesktopProbe.h"
@@ -106,6 +107,7 @@ class LogindE2E : public ::testing::Test {
 
   void TearDown() override {
     if (!OnPrivateSystemBus()) return;
+    ReleasePowerOff();
     EXPECT_TRUE(SetLogindMethod("CanPowerOff", "", "s", "ret = 'yes'"));
     EXPECT_TRUE(SetLogindMethod("PowerOff", "b", "", ""));
     EXPECT_TRUE(agent_.Terminate()) << "the agent did not end on SIGTERM";
@@ -114,6 +116,25 @@ class LogindE2E : public ::testing::Test {
   }
 
   std::string Socket() const { return install_.Directory() + "/receiver"; }
+  std::string PowerOffBegun() const { return install_.Directory() + "/power-off-begun"; }
+  std::string PowerOffReleased() const { return install_.Directory() + "/power-off-released"; }
+
+  // logind's PowerOff takes as long as polkit asking for a password: it answers once the test
+  // releases it (at the latest after a minute, so that a failed test cannot hang the mock).
+  bool SlowPowerOff() {
+    return SetLogindMethod("PowerOff", "b", "",
+                           "import os, time\n"
+                           "open('" +
+                               PowerOffBegun() +
+                               "', 'w').close()\n"
+                               "deadline = time.time() + 60\n"
+                               "while not os.path.exists('" +
+                               PowerOffReleased() +
+                               "') and "
+                               "time.time() < deadline:\n"
+                               "    time.sleep(0.05)\n");
+  }
+  void ReleasePowerOff() { std::ofstream(PowerOffReleased()).flush(); }
 
   static std::function<bool(const std::string&)> Is(const std::string& wanted) {
     return [wanted](const std::string& line) { return line == wanted; };
@@ -218,6 +239,36 @@ TEST_F(LogindE2E, RefusedShutDownLeavesTheRemoteWorking) {
     ASSERT_TRUE(SetLogindMethod("CanPowerOff", "", "s", "ret = 'yes'"));
     ASSERT_TRUE(SetLogindMethod("PowerOff", "b", "", ""));
   }
+}
+
+TEST_F(LogindE2E, WhileLogindTakesItsTimeOverPowerOffTheWindowStillAnswers) {
+  ASSERT_TRUE(SlowPowerOff());
+  const auto window = OpenConfirmation();
+  ASSERT_TRUE(window);
+  Press("press left");
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(PowerOffBegun()); }))
+      << "no PowerOff requested";
+
+  // Cancel with the pointer, while logind has not answered yet.
+  const Point cancel = CancelButton(*window).Centre();
+  RunProgram("xdotool",
+             {"mousemove", std::to_string(cancel.x), std::to_string(cancel.y), "click", "1"});
+  EXPECT_TRUE(WaitUntil([] { return !Shown(kTitle); })) << "the window did not answer";
+  EXPECT_FALSE(std::filesystem::exists(PowerOffReleased()));
+
+  ReleasePowerOff();
+  ASSERT_TRUE(WaitUntil([] { return !PowerOffCalls().empty(); }));
+  EXPECT_EQ(PowerOffCalls(), std::vector<std::string>{"<true>"});
+}
+
+TEST_F(LogindE2E, AnEndingSignalInTheConfirmationEndsItCleanly) {
+  ASSERT_TRUE(OpenConfirmation());
+  EXPECT_TRUE(agent_.Terminate()) << "still running after SIGTERM";
+  EXPECT_TRUE(agent_.ExitedNormally());
+  EXPECT_EQ(agent_.ExitCode(), 0);
+  const auto& lines = agent_.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "receiver disconnected: closed"), lines.end());
+  EXPECT_TRUE(PowerOffCalls().empty());
 }
 
 TEST_F(LogindE2E, SuspendClosesTheReceiverAndNothingActsUntilResume) {

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <optional>
 
 #include "LogindPower.h"
 #include "PrivateBus.h"
@@ -36,6 +39,14 @@ bool ProcessEventsUntil(Condition condition) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return true;
+}
+
+// Asks for the shut-down and handles events until logind has answered.
+Result<void> Ask(LogindPower& power, ShutDownKind kind) {
+  std::optional<Result<void>> answer;
+  power.RequestShutDown(kind, [&](Result<void> given) { answer = std::move(given); });
+  if (!ProcessEventsUntil([&] { return answer.has_value(); })) return Error{"no answer in time"};
+  return *answer;
 }
 
 class Logind : public ::testing::Test {
@@ -70,7 +81,7 @@ TEST_F(Logind, PrivilegeFollowsCanPowerOff) {
 
 TEST_F(Logind, PowerOffIsRequestedInteractivelyAndRecorded) {
   LogindPower power;
-  auto requested = power.RequestShutDown(ShutDownKind::PowerOff);
+  auto requested = Ask(power, ShutDownKind::PowerOff);
   ASSERT_TRUE(requested) << requested.error().message;
   const auto calls = mock.CallsOf("PowerOff");
   ASSERT_EQ(calls.size(), 1u);
@@ -84,7 +95,7 @@ TEST_F(Logind, ARefusedRequestCarriesLogindsReason) {
                  "raise dbus.exceptions.DBusException('Interactive authentication required.', "
                  "name='org.freedesktop.DBus.Error.InteractiveAuthorizationRequired')");
   LogindPower power;
-  auto requested = power.RequestShutDown(ShutDownKind::PowerOff);
+  auto requested = Ask(power, ShutDownKind::PowerOff);
   ASSERT_FALSE(requested);
   EXPECT_NE(requested.error().message.find("PowerOff"), std::string::npos);
   EXPECT_NE(requested.error().message.find("InteractiveAuthorizationRequired"), std::string::npos)
@@ -93,14 +104,36 @@ TEST_F(Logind, ARefusedRequestCarriesLogindsReason) {
 
 TEST_F(Logind, ShutDownWithoutPowerOffIsHalt) {
   LogindPower power;
-  auto unknown = power.RequestShutDown(ShutDownKind::ShutDown);  // the template has no Halt
+  auto unknown = Ask(power, ShutDownKind::ShutDown);  // the template has no Halt
   ASSERT_FALSE(unknown);
   EXPECT_NE(unknown.error().message.find("Halt"), std::string::npos) << unknown.error().message;
 
   mock.SetMethod("Halt", "b", "", "");
-  ASSERT_TRUE(power.RequestShutDown(ShutDownKind::ShutDown));
+  ASSERT_TRUE(Ask(power, ShutDownKind::ShutDown));
   ASSERT_EQ(mock.CallsOf("Halt").size(), 1u);
   EXPECT_TRUE(mock.CallsOf("PowerOff").empty());
+}
+
+// Polkit may take as long as the user takes to type a password: the request returns at once and
+// the answer comes through the event loop.
+TEST_F(Logind, TheRequestReturnsBeforeLogindAnswers) {
+  QTemporaryDir directory;
+  const QString released = directory.filePath("released");
+  mock.SetMethod("PowerOff", "b", "",
+                 QString("import os, time\n"
+                         "deadline = time.time() + 60\n"
+                         "while not os.path.exists('%1') and time.time() < deadline:\n"
+                         "    time.sleep(0.05)\n")
+                     .arg(released));
+  LogindPower power;
+  std::optional<Result<void>> answer;
+  power.RequestShutDown(ShutDownKind::PowerOff,
+                        [&](Result<void> given) { answer = std::move(given); });
+  EXPECT_FALSE(answer.has_value());
+  QFile(released).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return answer.has_value(); }));
+  EXPECT_TRUE(*answer) << answer->error().message;
+  EXPECT_EQ(mock.CallsOf("PowerOff").size(), 1u);
 }
 
 TEST_F(Logind, PrepareForSleepReachesTheWatcherInOrderUntilItStops) {

@@ -130,7 +130,7 @@ class TrayInTrayer : public ::testing::Test {
   void Start() {
     form_ = std::make_unique<TrayForm>(sim_.platform);
     agent_ = std::make_unique<Agent>(sim_.platform, form_->presenter(), form_->presenter(),
-                                     AgentHooks{{}, [](std::chrono::milliseconds) {}});
+                                     AgentHooks{});
     form_->Attach(*agent_);
     ASSERT_TRUE(agent_->Start());
     ASSERT_TRUE(form_->Available());

@@ -173,7 +173,9 @@ TEST_F(LauncherTest, OpenSetupStartsTheSetupToolBesideTheAgent) {
   sim.files.PutFile("/opt/sonavista/keyloom", "");
   int broughtForward = 0;
   ActiveAgentWindow tray{true, [&] { ++broughtForward; }};
-  EXPECT_TRUE(OpenSetup(sim.files, sim.processes, controls, tray).ok());
+  auto opened = OpenSetup(sim.files, sim.processes, controls, tray);
+  ASSERT_TRUE(opened.ok()) << opened.error().message;
+  EXPECT_EQ(*opened, SetupOpening::Started);
   EXPECT_EQ(log, (Log{"timer stop", "disconnect", "start /opt/sonavista/keyloom", "connect",
                       "timer start"}));
   EXPECT_EQ(broughtForward, 0);
@@ -183,21 +185,25 @@ TEST_F(LauncherTest, OpenSetupWithADialogOpenBringsTheDialogForwardInstead) {
   sim.files.PutFile("/opt/sonavista/keyloom", "");
   int broughtForward = 0;
   ActiveAgentWindow shutDown{false, [&] { ++broughtForward; }};
-  EXPECT_TRUE(OpenSetup(sim.files, sim.processes, controls, shutDown).ok());
+  auto opened = OpenSetup(sim.files, sim.processes, controls, shutDown);
+  ASSERT_TRUE(opened.ok()) << opened.error().message;
+  EXPECT_EQ(*opened, SetupOpening::DialogBroughtForward);
   EXPECT_EQ(broughtForward, 1);
   EXPECT_TRUE(log.empty());
 }
 
-TEST_F(LauncherTest, OpenSetupWithoutTheSetupToolDoesNothing) {
+TEST_F(LauncherTest, OpenSetupWithoutTheSetupToolDoesNothingAndSaysWhy) {
   sim.files.PutFile("/opt/sonavista/Keyloom", "");  // letter case counts
-  EXPECT_TRUE(OpenSetup(sim.files, sim.processes, controls, {}).ok());
+  auto opened = OpenSetup(sim.files, sim.processes, controls, {});
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().message, "cannot start /opt/sonavista/keyloom: no such file");
   EXPECT_TRUE(log.empty());
 }
 
 TEST_F(LauncherTest, OpenSetupReportsAFailedStartWithTheTimerAndLinkRunningAgain) {
   sim.files.PutFile("/opt/sonavista/keyloom", "");
   sim.processes.failure = "Permission denied";
-  Result<void> opened = OpenSetup(sim.files, sim.processes, controls, {});
+  auto opened = OpenSetup(sim.files, sim.processes, controls, {});
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.error().message, "/opt/sonavista/keyloom: Permission denied");
   EXPECT_TRUE(controls.timerRunning);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@ class FakeTray final : public TrayIcon, public AgentWindows {
  public:
   void Load() override { loaded = true; }
   void SetTrayIconState(bool connected) override { iconStates.push_back(connected); }
+  bool Unloaded() const override { return unloaded; }
   bool ActiveWindowIsTray() const override { return !dialogOpen; }
   void BringActiveWindowForward() override { ++broughtForward; }
   void ShowShutDownConfirmation() override {
@@ -29,6 +29,7 @@ class FakeTray final : public TrayIcon, public AgentWindows {
   }
 
   bool loaded = false;
+  bool unloaded = false;
   std::vector<bool> iconStates;
   bool dialogOpen = false;
   int broughtForward = 0;
@@ -102,11 +103,11 @@ struct AgentBench {
   SimPlatform sim;
   ConfigPaths paths = ConfigPaths::In("/opt/sonavista/config");
   FakeTray tray;
-  int pauses = 0;
   std::vector<std::string> log;
+  std::vector<std::string> notices;
   Agent agent{sim.platform, tray, tray,
               AgentHooks{[this](std::string_view line) { log.emplace_back(line); },
-                         [this](std::chrono::milliseconds) { ++pauses; }}};
+                         [this](std::string_view line) { notices.emplace_back(line); }}};
 };
 
 class AgentFixture : public ::testing::Test, public AgentBench {};

@@ -88,57 +88,54 @@ TEST_F(Startup, ATickIntervalOfZeroStartsNoTimer) {
   EXPECT_FALSE(agent.TimerRunning());
 }
 
+inline constexpr char kSetupTool[] = "/opt/sonavista/keyloom";
+
 class FirstRun : public AgentFixture {
  protected:
   FirstRun() { sim.files.Remove(paths.deviceFile); }
 
-  // The setup tool opens its main window when started and closes it after `polls` looks,
-  // having saved `device` if given.
-  void SetupToolStaysFor(int polls, std::optional<std::string> device) {
-    sim.windows.OpensWhenStarted("/opt/sonavista/keyloom",
+  void SetupToolOpensItsWindow() {
+    sim.windows.OpensWhenStarted(kSetupTool,
                                  SimWindow{"keyloom", std::string(kSetupMainWindowTitle)});
-    closeAfter = polls;
-    savedDevice = std::move(device);
   }
 
-  void WatchPauses() {
-    // Each pause is one look at the window list; the tool closes after `closeAfter` of them.
-    agentPause = [this] {
-      if (pauses != closeAfter) return;
+  // The setup tool opens its main window when started; the user closes it during the agent's
+  // `looks`th pause, having saved `device` if given. What the agent runs meanwhile is noted.
+  void SetupToolStaysFor(int looks, std::optional<std::string> device) {
+    SetupToolOpensItsWindow();
+    sim.pause.WhilePaused([this, looks, device] {
+      tickedOrReadWhileWaiting |= sim.timer.running() || agent.link().IsReceiverConnected();
+      if (sim.pause.count() != looks) return;
       if (auto window = sim.windows.FindByTitle(kSetupMainWindowTitle)) sim.windows.Close(window);
-      if (savedDevice) sim.files.PutFile(paths.deviceFile, *savedDevice);
-    };
+      if (device) sim.files.PutFile(paths.deviceFile, *device);
+    });
   }
 
-  int closeAfter = 0;
-  std::optional<std::string> savedDevice;
-  std::function<void()> agentPause;
-  Agent firstRunAgent{sim.platform, tray, tray, AgentHooks{{}, [this](std::chrono::milliseconds) {
-                                                             ++pauses;
-                                                             if (agentPause) agentPause();
-                                                           }}};
+  bool tickedOrReadWhileWaiting = false;
 };
 
 TEST_F(FirstRun, StartsTheSetupToolAndWaitsWhileItsWindowExists) {
   const std::string device = FormatDeviceFile(
       7, {{{"Player B", "/usr/bin/player-b"}, {"None", "Not Set"}, {"None", "Not Set"}}});
   SetupToolStaysFor(40, device);
-  WatchPauses();
-  EXPECT_TRUE(firstRunAgent.Start());
+  EXPECT_TRUE(Start());
   EXPECT_EQ(sim.messages.texts(),
             Texts{"Thanks for using our PC Remote Control, please run setup before use."});
-  EXPECT_EQ(sim.processes.starts, Texts{"/opt/sonavista/keyloom"});
-  EXPECT_EQ(pauses, 40);
-  EXPECT_EQ(firstRunAgent.configuration().mouseSpeed(), 7);
-  // The timer and the link were stopped and restarted around the start, and run again.
-  EXPECT_TRUE(firstRunAgent.TimerRunning());
-  EXPECT_GE(sim.timer.stops(), 1);
+  EXPECT_EQ(sim.processes.starts, Texts{kSetupTool});
+  EXPECT_EQ(sim.pause.count(), 40);
+  EXPECT_EQ(sim.pause.total(), 40 * Agent::kSetupWindowPoll);
+  EXPECT_EQ(agent.configuration().mouseSpeed(), 7);
+  // No tick and no read during the wait; afterwards both run again.
+  EXPECT_FALSE(tickedOrReadWhileWaiting);
+  EXPECT_TRUE(agent.TimerRunning());
+  EXPECT_TRUE(agent.link().IsReceiverConnected());
+  IdleTick();
+  EXPECT_TRUE(agent.link().IsReceiverConnected());
 }
 
 TEST_F(FirstRun, EndsWithInvalidDeviceFileWhenTheUserSavedNothing) {
   SetupToolStaysFor(3, std::nullopt);
-  WatchPauses();
-  EXPECT_FALSE(firstRunAgent.Start());
+  EXPECT_FALSE(Start());
   EXPECT_EQ(sim.messages.texts(),
             (Texts{"Thanks for using our PC Remote Control, please run setup before use.",
                    "Invalid Device file"}));
@@ -146,15 +143,87 @@ TEST_F(FirstRun, EndsWithInvalidDeviceFileWhenTheUserSavedNothing) {
 
 TEST_F(FirstRun, GivesUpWaitingForAWindowThatNeverAppears) {
   // No window is registered for the setup tool: the agent looks for it for a bounded time.
-  EXPECT_FALSE(firstRunAgent.Start());
-  EXPECT_EQ(pauses, Agent::kSetupWindowAppears / Agent::kSetupWindowPoll);
-  EXPECT_EQ(sim.processes.starts, Texts{"/opt/sonavista/keyloom"});
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(sim.pause.total(), Agent::kSetupWindowAppears);
+  EXPECT_EQ(sim.processes.starts, Texts{kSetupTool});
 }
 
-TEST_F(FirstRun, WithoutTheSetupToolNothingIsStarted) {
-  sim.files.Remove("/opt/sonavista/keyloom");
-  EXPECT_FALSE(firstRunAgent.Start());
-  EXPECT_TRUE(sim.processes.starts.empty());
+TEST_F(FirstRun, WithoutAStartedSetupToolItGoesOnAtOnceAndSaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(AgentBench&)> breakIt;
+    Texts starts;
+    Texts notices;
+  };
+  const Case cases[] = {
+      {"no setup tool",
+       [](auto& f) { f.sim.files.Remove(kSetupTool); },
+       {},
+       {"cannot start /opt/sonavista/keyloom: no such file"}},
+      {"a setup tool that does not start",
+       [](auto& f) { f.sim.processes.failure = "Permission denied"; },
+       {kSetupTool},
+       {"/opt/sonavista/keyloom: Permission denied"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AgentBench f;
+    f.sim.files.Remove(f.paths.deviceFile);
+    c.breakIt(f);
+    EXPECT_FALSE(f.Start());
+    EXPECT_EQ(f.sim.pause.count(), 0);
+    EXPECT_EQ(f.sim.processes.starts, c.starts);
+    EXPECT_EQ(f.notices, c.notices);
+    EXPECT_EQ(f.sim.messages.texts(),
+              (Texts{"Thanks for using our PC Remote Control, please run setup before use.",
+                     "Invalid Device file"}));
+  }
+}
+
+// Exit or an ending signal unloads the tray form; start-up, held in a message or the wait while
+// it happens, goes no further.
+TEST_F(Startup, GoesNoFurtherOnceTheTrayFormIsUnloaded) {
+  struct Case {
+    const char* name;
+    std::function<void(AgentBench&)> unloadDuringIt;
+    Texts messages;
+  };
+  auto unloadInMessage = [](AgentBench& f) {
+    f.sim.messages.WhileShown([&f] { f.tray.unloaded = true; });
+  };
+  const Case cases[] = {
+      {"in the first-run message",
+       unloadInMessage,
+       {"Thanks for using our PC Remote Control, please run setup before use."}},
+      {"in a message after which start-up would go on (mapping.txt's first line is wrong)",
+       [unloadInMessage](AgentBench& f) {
+         f.WriteDevice(
+             {{{"Player A", "/usr/bin/player-a"}, {"None", "Not Set"}, {"None", "Not Set"}}});
+         f.sim.files.PutFile(f.paths.mapFile, "Not a map\r\n");
+         unloadInMessage(f);
+       },
+       {"Control Map file Not Found", "Control Map file Not Found", "Control Map file Not Found"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AgentBench f;
+    f.sim.files.Remove(f.paths.deviceFile);
+    c.unloadDuringIt(f);
+    EXPECT_FALSE(f.Start());
+    EXPECT_EQ(f.sim.messages.texts(), c.messages);
+    EXPECT_TRUE(f.sim.processes.starts.empty());
+  }
+}
+
+TEST_F(FirstRun, AWaitEndedByTheUnloadOpensNeitherTimerNorReceiverAgain) {
+  SetupToolOpensItsWindow();
+  sim.pause.WhilePaused([this] { tray.unloaded = true; });
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(sim.pause.count(), 1);
+  EXPECT_EQ(sim.messages.texts(),
+            Texts{"Thanks for using our PC Remote Control, please run setup before use."});
+  EXPECT_FALSE(agent.TimerRunning());
+  EXPECT_FALSE(agent.link().IsReceiverConnected());
 }
 
 }  // namespace

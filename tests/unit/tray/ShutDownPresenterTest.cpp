@@ -62,78 +62,107 @@ TEST_F(TrayFixture, CancelClosesTheConfirmationAndThePowerKeyOpensItAgain) {
   EXPECT_EQ(shutDownView.unloads, 2);
 }
 
-// What "Shut down" asks of the system, by operating-system code and the system's answers.
+// What "Shut down" asks of the system, by operating-system code and the system's answers. The
+// answer comes later: meanwhile the window stays open, the timer stays stopped and further clicks
+// ask nothing more.
 TEST_F(TrayFixture, ShutDownRequestsByOperatingSystemAndAnswer) {
   struct Case {
     const char* name;
     std::optional<WindowsVersion> os;
     bool privilege;
-    std::optional<std::string> failure;
+    Result<void> answer;
     int privilegeChecks;
     std::vector<ShutDownKind> requests;
-    bool timerRunsAfterwards;
+    std::vector<std::string> notices;  // and the timer runs again
   };
   const Case cases[] = {
       {"Windows 98 (code 2): shut down without privilege",
        WindowsVersion{4, 10},
        false,
-       std::nullopt,
+       {},
        0,
        {ShutDownKind::ShutDown},
-       false},
+       {}},
       {"Windows 98, request refused",
        WindowsVersion{4, 10},
        true,
-       "refused",
+       Error{"refused"},
        0,
        {ShutDownKind::ShutDown},
-       true},
+       {"cannot shut down: refused"}},
       {"Windows XP (code 5): power off",
        WindowsVersion{5, 1},
        true,
-       std::nullopt,
+       {},
        1,
        {ShutDownKind::PowerOff},
-       false},
-      {"Linux (code 0): power off",
+       {}},
+      {"Linux (code 0): power off", std::nullopt, true, {}, 1, {ShutDownKind::PowerOff}, {}},
+      {"privilege not held: nothing asked",
+       std::nullopt,
+       false,
+       {},
+       1,
+       {},
+       {"cannot shut down: the system does not permit it"}},
+      {"power-off request refused",
        std::nullopt,
        true,
-       std::nullopt,
+       Error{"PowerOff: org.freedesktop.DBus.Error.AccessDenied: Access denied"},
        1,
        {ShutDownKind::PowerOff},
-       false},
-      {"privilege not held: nothing asked", std::nullopt, false, std::nullopt, 1, {}, true},
-      {"power-off request fails",
-       std::nullopt,
-       true,
-       "Access denied",
-       1,
-       {ShutDownKind::PowerOff},
-       true},
+       {"cannot shut down: PowerOff: org.freedesktop.DBus.Error.AccessDenied: Access denied"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TrayBench b;
     b.sim.version.SetOsVersion(c.os);
     b.sim.power.privilegeEnabled = c.privilege;
-    b.sim.power.requestFailure = c.failure;
     b.StartOrFail();
-    bool stillOpen = false;
+    ShutDownPresenter& shutDown = b.tray.shutDown();
+    const bool stoppedAfterwards = !c.requests.empty() && c.answer.ok();
     b.shutDownView.whileShown = [&] {
-      b.tray.shutDown().cmdShutDown_Click();
-      stillOpen = b.shutDownView.Loaded();
-      EXPECT_EQ(b.agent.TimerRunning(), c.timerRunsAfterwards);
-      if (c.timerRunsAfterwards) {
+      shutDown.cmdShutDown_Click();
+      if (!c.requests.empty()) {
+        EXPECT_TRUE(shutDown.RequestPending());
+        EXPECT_FALSE(b.agent.TimerRunning());
+        shutDown.cmdShutDown_Click();
+        EXPECT_EQ(b.sim.power.requests.size(), 1u);
+        ASSERT_TRUE(b.sim.power.Answer(c.answer));
+      }
+      EXPECT_FALSE(shutDown.RequestPending());
+      EXPECT_TRUE(b.shutDownView.Loaded());
+      EXPECT_EQ(b.agent.TimerRunning(), !stoppedAfterwards);
+      if (!stoppedAfterwards) {
         const Point before = b.sim.input.cursor;
         b.Tick(kMouseMove, 0x05, 0x00);  // the remote works again: it can reach "Cancel"
         EXPECT_NE(b.sim.input.cursor, before);
       }
+      shutDown.cmdCancel_Click();
     };
     b.Tick(kPower);
-    EXPECT_TRUE(stillOpen);
     EXPECT_EQ(b.sim.power.privilegeChecks, c.privilegeChecks);
     EXPECT_EQ(b.sim.power.requests, c.requests);
+    EXPECT_EQ(b.notices, c.notices);
   }
+}
+
+// Cancel closes the window while the system has not answered yet; a refusal that comes later
+// still gives the remote back.
+TEST_F(TrayFixture, ARefusalAfterCancelStillStartsTheTimerAgain) {
+  StartOrFail();
+  shutDownView.whileShown = [this] {
+    tray.shutDown().cmdShutDown_Click();
+    tray.shutDown().cmdCancel_Click();
+  };
+  Tick(kPower);
+  EXPECT_TRUE(tray.ActiveWindowIsTray());
+  EXPECT_FALSE(agent.TimerRunning());
+  ASSERT_TRUE(sim.power.Answer(Error{"Interactive authentication required."}));
+  EXPECT_TRUE(agent.TimerRunning());
+  IdleTick();
+  Tick(kPower);  // and the power key opens the confirmation again
+  EXPECT_EQ(shutDownView.shows, 2);
 }
 
 TEST(CentreForm, HalvesAreDropped) {

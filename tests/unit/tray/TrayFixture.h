@@ -180,7 +180,7 @@ struct TrayBench {
   std::vector<std::string> notices;
   TrayPresenter tray{sim.platform, trayView, shutDownView, aboutView,
                      [this](std::string_view line) { notices.emplace_back(line); }};
-  Agent agent{sim.platform, tray, tray, AgentHooks{{}, [](std::chrono::milliseconds) {}}};
+  Agent agent{sim.platform, tray, tray, AgentHooks{}};
 };
 
 class TrayFixture : public ::testing::Test, public TrayBench {};

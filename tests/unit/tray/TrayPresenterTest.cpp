@@ -220,6 +220,21 @@ TEST_F(TrayFixture, ExitPostsTheCloseAndTheUnloadEndsEverything) {
   EXPECT_TRUE(trayView.unloaded);
 }
 
+// An ending signal unloads the form as Exit does, also while start-up shows its first-run
+// message: start-up then ends there, with the icon gone and the receiver closed.
+TEST_F(TrayFixture, AnUnloadDuringAStartUpMessageEndsStartUpWithEverythingClosed) {
+  sim.files.Remove("/opt/sonavista/config/device.txt");
+  sim.messages.WhileShown([this] { tray.Form_Unload(); });
+  EXPECT_FALSE(agent.Start());
+  EXPECT_TRUE(tray.Unloaded());
+  EXPECT_TRUE(trayView.unloaded);
+  EXPECT_FALSE(trayView.shown);
+  EXPECT_FALSE(agent.TimerRunning());
+  EXPECT_FALSE(agent.link().IsReceiverConnected());
+  EXPECT_EQ(SetupStarts(), 0);
+  EXPECT_EQ(sim.messages.texts().size(), 1u);
+}
+
 TEST_F(TrayFixture, ExitWhileTheShutDownWindowIsOpenIsRefusedWithABeep) {
   StartOrFail();
   int beepsBefore = 0;

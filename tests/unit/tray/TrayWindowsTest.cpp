@@ -48,8 +48,7 @@ struct QtBench : WithApp {
   }
   SimPlatform sim;
   TrayForm form{sim.platform};
-  Agent agent{sim.platform, form.presenter(), form.presenter(),
-              AgentHooks{{}, [](std::chrono::milliseconds) {}}};
+  Agent agent{sim.platform, form.presenter(), form.presenter(), AgentHooks{}};
 };
 
 class TrayWindows : public ::testing::Test, public QtBench {};
