@@ -162,8 +162,7 @@ TEST(TrayFormKinds, TheMenuGoesToStatusNotifierTraysWhereASingleClickOpensTheSet
     sim.desktop.tray = kind;
     InstallAgent(sim);
     TrayForm form(sim.platform);
-    Agent agent(sim.platform, form.presenter(), form.presenter(),
-                AgentHooks{{}, [](std::chrono::milliseconds) {}});
+    Agent agent(sim.platform, form.presenter(), form.presenter(), AgentHooks{});
     form.Attach(agent);
     ASSERT_TRUE(agent.Start());
     EXPECT_EQ(form.trayIcon().contextMenu(), notifierItem ? &form.menu() : nullptr);
