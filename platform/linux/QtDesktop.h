@@ -7,7 +7,8 @@
 
 namespace sv {
 
-// The primary screen, the system's bell and the kernel's memory figures. Needs a QGuiApplication.
+// The primary screen, the system's bell, the icons of the desktop's application entries (from
+// the icon theme) and the kernel's memory figures. Needs a QGuiApplication.
 class QtDesktop final : public Desktop {
  public:
   ScreenSize Screen() override;
@@ -15,6 +16,7 @@ class QtDesktop final : public Desktop {
   void Beep() override;
   // From /proc/meminfo; zero memory fully in use when it cannot be read.
   MemoryStatus Memory() override;
+  std::optional<IconImage> ProgramIcon(std::string_view path, int size) override;
 };
 
 // The total and the share in use from the text of /proc/meminfo: in use is what is not
