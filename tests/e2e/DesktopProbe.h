@@ -32,6 +32,8 @@ unsigned long ActiveWindow();
 std::vector<unsigned long> StackingOrder();
 std::optional<Geometry> WindowGeometry(unsigned long window);
 bool WindowTitled(const std::string& title);
+// The first mapped window with exactly this title, 0 when there is none.
+unsigned long VisibleWindowTitled(const std::string& title);
 
 // The channel volumes of the default sink, in the server's units (65536 is 100 %).
 std::vector<long> SinkVolumes();
