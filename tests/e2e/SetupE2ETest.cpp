@@ -70,6 +70,25 @@ void Xdotool(const std::vector<std::string>& arguments) {
   EXPECT_EQ(result.exitCode, 0) << "xdotool failed: " << result.err;
 }
 
+// The agent's icon in trayer, once trayer shows it: its centre on the screen.
+std::optional<Point> TrayIconCentre() {
+  const std::string trayer =
+      RunProgram("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).out;
+  const std::string id = trayer.substr(0, trayer.find('\n'));
+  if (id.empty()) return std::nullopt;
+  // An empty tray is one colour; a drawn icon brings many.
+  const std::string colours = RunProgram("import", {"-window", id, "-format", "%k", "info:"}).out;
+  if (colours.empty() || std::stoi(colours) <= 20) return std::nullopt;
+  const std::string info = RunProgram("xwininfo", {"-id", id}).out;
+  auto value = [&](const std::string& name) {
+    const auto at = info.find(name);
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + name.size()));
+  };
+  const int x = value("Absolute upper-left X:"), y = value("Absolute upper-left Y:");
+  if (x < 0 || y < 0) return std::nullopt;
+  return Point{x + 16, y + 16};
+}
+
 // The Device Setup window on the screen; positions are the design's, in its client area.
 class SetupWindow {
  public:
@@ -195,6 +214,17 @@ class SetupE2E : public ::testing::Test {
 
   void Press(const std::string& script) { remote_.Write("raw 00\n" + script + "\n"); }
 
+  // Presses an application key until the agent says what it did with it: a press sent while a
+  // loaded machine has the agent's link reconnecting reaches no agent.
+  std::string PressApplicationKey(int key) {
+    const std::string prefix = "button 0100000" + std::to_string(key) + ": ";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Press("press app" + std::to_string(key + 1));
+      if (auto line = agent_.NextStartingWith(prefix, 10s)) return *line;
+    }
+    return "(no line in time)";
+  }
+
   // Closes a message box with its default button, from the keyboard.
   void Confirm(unsigned long box) {
     Xdotool({"windowactivate", "--sync", std::to_string(box)});
@@ -236,9 +266,7 @@ TEST_F(SetupE2E, OkWritesTheChoicesAndTheRunningAgentTakesThemOnItsNextTick) {
   EXPECT_NE(check.out.find("entry\t1\tOther player\t" + Dir() + "/other\t1\tOther player\t"),
             std::string::npos)
       << check.out;
-  Press("press app2");
-  EXPECT_EQ(agent_.NextStartingWith("button 01000001: ", 10s).value_or("(no line in time)"),
-            "button 01000001: started Other player");
+  EXPECT_EQ(PressApplicationKey(1), "button 01000001: started Other player");
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(Logs() + "/other.log"); }, 10s));
 }
 
@@ -262,11 +290,39 @@ TEST_F(SetupE2E, TheFirstRunOfTheAgentWaitsForTheSetupToolAndUsesWhatOkWrote) {
                                      {"None", "No application"},
                                      {"None", "No application"}}));
 
-  Press("press app1");
-  EXPECT_EQ(agent_.NextStartingWith("button 01000000: ", 20s).value_or("(no line in time)"),
-            "button 01000000: started Test player");
+  EXPECT_EQ(PressApplicationKey(0), "button 01000000: started Test player");
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(Logs() + "/player.log"); }, 10s));
   EXPECT_TRUE(agent_.Running());
+}
+
+TEST_F(SetupE2E, TheTrayIconsDoubleClickAndOpenSetupStartTheSetupTool) {
+  install_.PutConfigFile("device.txt", DeviceText(5, {{"Test player", Dir() + "/player"}}));
+  ASSERT_NO_FATAL_FAILURE(StartAgent(true));
+  std::optional<Point> icon;
+  ASSERT_TRUE(WaitUntil([&] { return (icon = TrayIconCentre()).has_value(); }, 20s))
+      << "the agent's icon did not appear in the tray";
+  const auto x = std::to_string(icon->x), y = std::to_string(icon->y);
+
+  Xdotool({"mousemove", x, y, "click", "--repeat", "2", "--delay", "80", "1"});
+  SetupWindow doubleClicked(SetupWindowId());
+  ASSERT_NE(doubleClicked.id(), 0u) << "a double click did not open the setup tool";
+  EXPECT_EQ(ProcessesWith(Dir() + "/keyloom", true).size(), 1u);
+  doubleClicked.Click({392 + 39, 486 + 12});  // Cancel
+  ASSERT_TRUE(WaitUntil([&] { return desktop::VisibleWindowTitled(kSetupWindowTitle) == 0; }));
+
+  // The menu's first item.
+  const std::string agent = std::to_string(agent_.Pid());
+  auto agentWindows = [&] {
+    const std::string out = RunProgram("xdotool", {"search", "--onlyvisible", "--pid", agent}).out;
+    return std::count(out.begin(), out.end(), '\n');
+  };
+  Xdotool({"mousemove", x, y, "click", "3"});
+  ASSERT_TRUE(WaitUntil([&] { return agentWindows() >= 2; })) << "the tray menu did not open";
+  Xdotool({"key", "Down", "Return"});
+  SetupWindow fromMenu(SetupWindowId());
+  ASSERT_NE(fromMenu.id(), 0u) << "Open Setup did not open the setup tool";
+  fromMenu.Click({392 + 39, 486 + 12});
+  EXPECT_TRUE(WaitUntil([&] { return desktop::VisibleWindowTitled(kSetupWindowTitle) == 0; }));
 }
 
 TEST_F(SetupE2E, ASecondStartBringsTheRunningOneForwardAndEnds) {

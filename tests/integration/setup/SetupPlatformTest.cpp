@@ -163,6 +163,7 @@ TEST_F(DesktopEntriesTest, TheDesktopDrawsTheIconFromAFileOrTheIconTheme) {
 
 TEST(LockFileInstanceForward, ALaterStartAsksTheHolderForward) {
   QTemporaryDir runtime;
+  const QByteArray sessionRuntime = qgetenv("XDG_RUNTIME_DIR");
   qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
   LockFileInstance holder;
   LockFileInstance later;
@@ -184,7 +185,7 @@ TEST(LockFileInstanceForward, ALaterStartAsksTheHolderForward) {
   ASSERT_EQ(asked.wait_for(std::chrono::seconds(0)), std::future_status::ready);
   EXPECT_TRUE(asked.get());
   EXPECT_EQ(forwardRequests, 1);
-  qunsetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", sessionRuntime);
 }
 
 }  // namespace
