@@ -1,6 +1,7 @@
 #include "DeviceSetupPresenter.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "DeviceFile.h"
 #include "SlotFace.h"
