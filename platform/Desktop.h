@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace sv {
 
@@ -25,7 +28,15 @@ enum class TrayKind {
   StatusNotifierItem,
 };
 
-// The desktop session: screen, sound, system tray and the machine's memory.
+// A picture of `width` x `height` pixels, row by row, each 0xAARRGGBB (not premultiplied).
+struct IconImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> argb;
+  friend bool operator==(const IconImage&, const IconImage&) = default;
+};
+
+// The desktop session: screen, sound, system tray, program icons and the machine's memory.
 class Desktop {
  public:
   virtual ~Desktop() = default;
@@ -37,6 +48,11 @@ class Desktop {
   virtual double DotsPerInch() = 0;
   virtual void Beep() = 0;
   virtual MemoryStatus Memory() = 0;
+
+  // The icon the desktop shows for the program at `path`, `size` pixels square: the icon of the
+  // application entry (a desktop entry in the XDG application directories) whose Exec names that
+  // program. Nothing when no entry names it or its icon cannot be found.
+  virtual std::optional<IconImage> ProgramIcon(std::string_view path, int size) = 0;
 };
 
 }  // namespace sv

@@ -39,6 +39,10 @@ class Files {
 
   // The directory of the running executable, without a trailing separator.
   virtual std::string ExecutableDirectory() const = 0;
+
+  // The directory in which the system installs programs, without a trailing separator; empty
+  // when there is none.
+  virtual std::string ProgramsDirectory() const = 0;
 };
 
 }  // namespace sv

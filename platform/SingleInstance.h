@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace sv {
@@ -11,6 +12,13 @@ class SingleInstance {
 
   // Claims the name for this process for as long as it runs; false when another process holds it.
   virtual bool Claim(std::string_view name) = 0;
+
+  // For a name this process has claimed: calls `comeForward` each time a later start asks the
+  // holder to come forward (AskHolderForward), from the event loop.
+  virtual void AnswerForwardRequests(std::string_view name, std::function<void()> comeForward) = 0;
+
+  // Asks the process that holds the name to come forward; false when none answered.
+  virtual bool AskHolderForward(std::string_view name) = 0;
 };
 
 }  // namespace sv

@@ -3,8 +3,9 @@
 #
 # Takes the README's pictures of the tray menu, the shut-down confirmation and the About window
 # from the real agent on a private virtual display (scripts/with-test-services.sh: Xvfb, openbox,
-# trayer and a logind mock on a private system bus), driven by the virtual remote and xdotool.
-# Writes docs/tray-menu.png, docs/shut-down.png and docs/about.png.
+# trayer and a logind mock on a private system bus), driven by the virtual remote and xdotool,
+# and of the setup tool's Device Setup window. Writes docs/tray-menu.png, docs/shut-down.png,
+# docs/about.png and docs/device-setup.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ -z "${SV_TEST_SERVICES:-}" ]]; then
@@ -41,9 +42,25 @@ until_true() {
   done
 }
 
-cp "$bin/sonavista" "$bin/sonavista-remote" "$dir/"
+cp "$bin/sonavista" "$bin/sonavista-remote" "$bin/keyloom" "$dir/"
 mkdir "$dir/config"
-cp data/config/config.ini data/config/mapping.txt data/config/device.txt "$dir/config/"
+cp data/config/config.ini data/config/mapping.txt "$dir/config/"
+# What the setup tool writes for a user who gave a stand-in player (a desktop entry with an icon
+# names it) and mpv (not installed) to the first two application keys.
+printf '#!/bin/sh\n' >"$dir/player"
+chmod +x "$dir/player"
+printf '%s\r\n' "Multi-Media Control Device Setup File" "" "CTRL MOUSE_MOVEMENT = 7" "" \
+  "App_Name = VLC media player" "$dir/player" "App_Name = mpv" "/usr/bin/mpv" \
+  "App_Name = None" "No application" "" "- END -" >"$dir/config/device.txt"
+mkdir -p "$dir/share/applications"
+cat >"$dir/player.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
+  <circle cx="16" cy="16" r="14.5" fill="#ff8a1c" stroke="#a34d00"/>
+  <path d="M12 9 L24 16 L12 23 Z" fill="#ffffff"/>
+</svg>
+SVG
+printf '%s\n' "[Desktop Entry]" "Type=Application" "Name=Player" "Exec=$dir/player %U" \
+  "Icon=$dir/player.svg" >"$dir/share/applications/sv-player.desktop"
 
 # The remote takes its commands from a pipe that stays open.
 mkfifo "$dir/remote.in"
@@ -118,4 +135,19 @@ until_true 10 bash -c "! xdotool search --onlyvisible --name '^About Sonavista 1
 open_menu
 xdotool key Up Return
 until_true 10 bash -c "! kill -0 $agent 2>/dev/null" || fail "Exit did not end the agent"
-echo "screenshots: wrote $out/tray-menu.png, $out/shut-down.png and $out/about.png"
+
+# The Device Setup window, with the stand-in player's icon on the first application key.
+XDG_DATA_HOME=$dir/share "$dir/keyloom" >"$dir/keyloom.log" 2>&1 &
+setup=$!
+pids+=("$setup")
+until_true 15 window_titled "Sonavista - Device Setup V1.0.9" ||
+  fail "no Device Setup window: $(cat "$dir/keyloom.log")"
+device_setup=$(window_titled "Sonavista - Device Setup V1.0.9")
+# The pointer away from the window, so that it stands over no button.
+xdotool mousemove 5 1000
+import -window root -crop "$(frame_of "$device_setup")" +repage "$out/device-setup.png"
+# Cancel closes it, device.txt being there.
+xdotool mousemove --window "$device_setup" 431 498 click 1
+until_true 10 bash -c "! kill -0 $setup 2>/dev/null" || fail "Cancel did not close the setup tool"
+echo "screenshots: wrote $out/tray-menu.png, $out/shut-down.png, $out/about.png and" \
+  "$out/device-setup.png"

@@ -12,6 +12,8 @@ class LinuxFiles final : public Files {
   Result<std::string> ReadAll(std::string_view path) const override;
   Result<void> WriteReplacing(std::string_view path, std::string_view content) override;
   std::string ExecutableDirectory() const override;
+  // /usr/bin, where the distribution installs the programs of the menus' desktop entries.
+  std::string ProgramsDirectory() const override { return "/usr/bin"; }
 };
 
 }  // namespace sv

@@ -13,6 +13,7 @@
 #include "QtTickTimer.h"
 #include "VirtualReceiverBus.h"
 #include "X11Services.h"
+#include "X11WindowSystem.h"
 
 namespace sv {
 
@@ -37,6 +38,26 @@ LinuxPlatform MakeLinuxPlatform(const LinuxPlatformOptions& options) {
   p.desktop = std::make_unique<QtDesktop>();
   p.timer = std::make_unique<QtTickTimer>();
   p.pause = std::make_unique<QtPause>();
+  p.messages = std::make_unique<QtMessageBoxes>();
+  p.instances = std::make_unique<LockFileInstance>();
+  return result;
+}
+
+LinuxPlatform MakeSetupToolPlatform() {
+  LinuxPlatform result;
+  Platform& p = result.platform;
+  p.files = std::make_unique<LinuxFiles>();
+  p.version = std::make_unique<LinuxVersionInfo>();
+  auto display = X11Connection::Open();
+  if (!display->status()) {
+    result.problems.push_back(
+        "no window control, so a second start cannot bring this one "
+        "forward: " +
+        display->status().error().message);
+  }
+  p.windows = std::make_unique<X11WindowSystem>(display);
+  p.processes = std::make_unique<PosixProcesses>();
+  p.desktop = std::make_unique<QtDesktop>();
   p.messages = std::make_unique<QtMessageBoxes>();
   p.instances = std::make_unique<LockFileInstance>();
   return result;

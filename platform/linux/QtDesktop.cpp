@@ -3,10 +3,16 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusInterface>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPainter>
 #include <QScreen>
 #include <charconv>
 #include <fstream>
 #include <sstream>
+
+#include "DesktopEntries.h"
 
 namespace sv {
 
@@ -46,6 +52,60 @@ MemoryStatus QtDesktop::Memory() {
   std::stringstream text;
   text << file.rdbuf();
   return MemoryFromMeminfo(text.str()).value_or(MemoryStatus{0, 100});
+}
+
+namespace {
+
+// A session without an icon theme (no desktop environment, or offscreen) looks in hicolor, the
+// theme all others fall back to, in the XDG data directories.
+void UseFallbackIconThemeIfNone() {
+  if (!QIcon::themeName().isEmpty()) return;
+  QStringList paths = QIcon::themeSearchPaths();
+  for (const auto& directory : DataDirectories()) {
+    paths << QString::fromStdString(directory) + "/icons";
+  }
+  QIcon::setThemeSearchPaths(paths);
+  QIcon::setThemeName("hicolor");
+}
+
+// An entry's Icon: a file when it is an absolute path, else a name in the icon theme, or a
+// picture of that name in the pixmaps directory where older programs put theirs.
+QIcon LoadIcon(const QString& icon) {
+  if (QDir::isAbsolutePath(icon)) return QIcon(icon);
+  QString name = icon;
+  for (const char* extension : {".png", ".svg", ".xpm"}) {
+    if (name.endsWith(extension)) name.chop(4);
+  }
+  QIcon themed = QIcon::fromTheme(name);
+  if (!themed.isNull()) return themed;
+  for (const char* extension : {".png", ".svg", ".xpm"}) {
+    const QString file = "/usr/share/pixmaps/" + name + extension;
+    if (QFileInfo::exists(file)) return QIcon(file);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<IconImage> QtDesktop::ProgramIcon(std::string_view path, int size) {
+  auto name = ApplicationIconFor(path, ApplicationDirectories());
+  if (!name) return std::nullopt;
+  UseFallbackIconThemeIfNone();
+  const QPixmap pixmap = LoadIcon(QString::fromStdString(*name)).pixmap(QSize(size, size), 1.0);
+  if (pixmap.isNull()) return std::nullopt;
+  // A theme without this size gives a smaller picture: it goes in the middle.
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.drawPixmap((size - pixmap.width()) / 2, (size - pixmap.height()) / 2, pixmap);
+  painter.end();
+  IconImage icon{size, size, {}};
+  icon.argb.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+  for (int y = 0; y < size; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    icon.argb.insert(icon.argb.end(), row, row + size);
+  }
+  return icon;
 }
 
 namespace {

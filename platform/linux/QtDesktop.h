@@ -7,8 +7,9 @@
 
 namespace sv {
 
-// The primary screen, the system's bell, Qt's choice of tray and the kernel's memory figures.
-// Needs a QGuiApplication.
+// The primary screen, the system's bell, Qt's choice of tray, the icons of the desktop's
+// application entries (from the icon theme) and the kernel's memory figures. Needs a
+// QGuiApplication.
 class QtDesktop final : public Desktop {
  public:
   // Qt 6 puts its tray icons into a StatusNotifierItem tray when, at its first look, a
@@ -21,6 +22,7 @@ class QtDesktop final : public Desktop {
   void Beep() override;
   // From /proc/meminfo; zero memory fully in use when it cannot be read.
   MemoryStatus Memory() override;
+  std::optional<IconImage> ProgramIcon(std::string_view path, int size) override;
 };
 
 // The total and the share in use from the text of /proc/meminfo: in use is what is not

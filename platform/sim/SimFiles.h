@@ -27,6 +27,9 @@ class SimFiles final : public Files {
   Result<std::string> ReadAll(std::string_view path) const override;
   Result<void> WriteReplacing(std::string_view path, std::string_view content) override;
   std::string ExecutableDirectory() const override;
+  std::string ProgramsDirectory() const override { return programsDirectory; }
+
+  std::string programsDirectory = "/usr/bin";
 
  private:
   struct Entry {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -7,7 +9,9 @@
 
 namespace sv {
 
-// Names claimed by this process, and names a test says another process holds.
+// Names claimed by this process, and names a test says another process holds. Forward requests
+// reach this process's answer when it holds the name (a later start of the same program asked),
+// and are counted as sent when another process holds it.
 class SimInstances final : public SingleInstance {
  public:
   bool Claim(std::string_view name) override {
@@ -16,11 +20,29 @@ class SimInstances final : public SingleInstance {
     claimed_.insert(key);
     return true;
   }
+  void AnswerForwardRequests(std::string_view name, std::function<void()> comeForward) override {
+    answers_[std::string(name)] = std::move(comeForward);
+  }
+  bool AskHolderForward(std::string_view name) override {
+    std::string key(name);
+    if (heldElsewhere_.count(key)) {
+      ++forwardRequestsSent;
+      return true;
+    }
+    auto answer = answers_.find(key);
+    if (!claimed_.count(key) || answer == answers_.end()) return false;
+    answer->second();
+    return true;
+  }
+
   void HoldElsewhere(std::string name) { heldElsewhere_.insert(std::move(name)); }
+
+  int forwardRequestsSent = 0;
 
  private:
   std::set<std::string> claimed_;
   std::set<std::string> heldElsewhere_;
+  std::map<std::string, std::function<void()>> answers_;
 };
 
 }  // namespace sv

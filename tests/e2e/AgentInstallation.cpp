@@ -30,6 +30,11 @@ void AgentInstallation::PutBundledConfig() {
   for (const QString& name : bundled.entryList(QDir::Files)) {
     QFile::copy(bundled.filePath(name), QString::fromStdString(ConfigDirectory()) + "/" + name);
   }
+  // What the setup tool's Ok writes when the first three bundled players are chosen.
+  PutConfigFile("device.txt",
+                "Multi-Media Control Device Setup File\r\n\r\nCTRL MOUSE_MOVEMENT = 5\r\n\r\n"
+                "App_Name = VLC media player\r\n/usr/bin/vlc\r\nApp_Name = mpv\r\n/usr/bin/mpv\r\n"
+                "App_Name = Rhythmbox\r\n/usr/bin/rhythmbox\r\n\r\n- END -\r\n");
 }
 
 std::string AgentInstallation::Directory() const { return directory_.path().toStdString(); }

@@ -12,7 +12,8 @@ class AgentInstallation {
   // Writes a file into config/ (the content as given, byte for byte).
   void PutConfigFile(const std::string& name, const std::string& content);
   void RemoveConfigFile(const std::string& name);
-  // Copies the bundled installation data into config/.
+  // Copies the bundled installation data into config/, with the device.txt of a user who has
+  // given the first three bundled players to the application keys.
   void PutBundledConfig();
 
   std::string Directory() const;

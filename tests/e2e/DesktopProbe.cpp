@@ -84,6 +84,13 @@ bool TypeKey(unsigned long window, const std::string& key) {
              .exitCode == 0;
 }
 
+unsigned long VisibleWindowTitled(const std::string& title) {
+  const QString pattern = "^" + QRegularExpression::escape(QString::fromStdString(title)) + "$";
+  auto ids = Numbers(
+      Output("xdotool", {"search", "--onlyvisible", "--name", pattern.toStdString()}), "(\\d+)");
+  return ids.empty() ? 0 : static_cast<unsigned long>(ids[0]);
+}
+
 std::vector<long> SinkVolumes() {
   // "Volume: front-left: 36045 /  55% / -15.58 dB,   front-right: 36045 /  55% / -15.58 dB"
   return Numbers(Output("pactl", {"get-sink-volume", "@DEFAULT_SINK@"}), ":\\s*(\\d+) /");

@@ -36,6 +36,8 @@ bool WindowTitled(const std::string& title);
 std::vector<unsigned long> WindowsTitled(const std::string& title, long pid);
 // Activates the window and types the key (an xdotool key name such as "Return") into it.
 bool TypeKey(unsigned long window, const std::string& key);
+// The first mapped window with exactly this title, 0 when there is none.
+unsigned long VisibleWindowTitled(const std::string& title);
 
 // The channel volumes of the default sink, in the server's units (65536 is 100 %).
 std::vector<long> SinkVolumes();

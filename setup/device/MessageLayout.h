@@ -1,0 +1,27 @@
+#pragma once
+
+#include "FormGeometry.h"
+
+namespace sv {
+
+// The message window (frmMessage) laid out for one text: its client size, the label and the
+// Ok button in it, and its top-left corner on the screen, all in pixels.
+struct MessageLayout {
+  Size window;
+  Rect label;
+  Rect button;
+  Point topLeft;
+  friend bool operator==(const MessageLayout&, const MessageLayout&) = default;
+};
+
+// The Ok button's size as designed, in twips (1/1440 inch).
+inline constexpr Size kMessageButtonTwips{1215, 375};
+
+// Lays the window out for a label of `label` pixels: the window is the label's width and a
+// margin, at least 2400 twips wide; the label stands 240 twips from the top and the button
+// 240 twips below it; the window is centred on the screen. The design's rule works in twips;
+// `displayScale` is the screen's pixels per logical inch divided by 96, so a pixel is
+// 15 / displayScale twips.
+MessageLayout LayOutMessage(Size label, ScreenSize screen, float displayScale);
+
+}  // namespace sv

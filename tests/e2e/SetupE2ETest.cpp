@@ -1,0 +1,365 @@
+// The real setup tool on a private desktop (Xvfb with openbox), driven with real input through
+// xdotool, beside the real agent and the virtual remote. Run under scripts/with-test-services.sh.
+//
+// The setup tool writes nothing on standard output while it works: each step waits on what the
+// desktop shows (its windows, their pop-ups), on the processes ending, or on the agent's
+// --verbose lines.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "AgentInstallation.h"
+#include "ConfigFile.h"
+#include "DesktopProbe.h"
+#include "LineProcess.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using desktop::Point;
+
+constexpr char kSetupWindowTitle[] = "Sonavista - Device Setup V1.0.9";
+constexpr char kApplicationTitle[] = "Sonavista - Device Setup";
+
+// Two players; their App_File names are not installed, so a user points the setup tool at the
+// launchers this test writes.
+const std::string kMapping =
+    "Multi-Media Control Map File\r\n\r\n"
+    "000App_Name = Test player\r\nApp_Class = svplayer\r\nApp_File = svplayer\r\n"
+    "Play_ACTION = 00001150\r\nFull_ACTION = 00101146\r\nPause_ACTION = 00000020\r\n"
+    "Back_ACTION = 00000025\r\nNext_ACTION = 1011124e\r\n\r\n"
+    "001App_Name = Other player\r\nApp_Class = svother\r\nApp_File = svother\r\n"
+    "Play_ACTION = 00000020\r\nFull_ACTION = 00000046\r\nPause_ACTION = 00000050\r\n"
+    "Back_ACTION = 00000025\r\nNext_ACTION = 00000027\r\n\r\n- END -\r\n";
+
+std::string DeviceText(int speed, const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::string text = "Multi-Media Control Device Setup File\r\n\r\nCTRL MOUSE_MOVEMENT = " +
+                     std::to_string(speed) + "\r\n\r\n";
+  for (const auto& [name, path] : pairs) text += "App_Name = " + name + "\r\n" + path + "\r\n";
+  return text + "\r\n- END -\r\n";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Live processes whose command line holds `text` (`atStart`: begins with it).
+std::vector<pid_t> ProcessesWith(const std::string& text, bool atStart = false) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string command = ReadFile(entry.path() / "cmdline");
+    const std::string state = ReadFile(entry.path() / "stat");
+    const auto close = state.rfind(')');
+    if (close != std::string::npos && state.substr(close + 2, 1) == "Z") continue;
+    const auto at = command.find(text);
+    if (at != std::string::npos && (at == 0 || !atStart)) {
+      found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+  }
+  return found;
+}
+
+void Xdotool(const std::vector<std::string>& arguments) {
+  const ProcessOutput result = RunProgram("xdotool", arguments);
+  EXPECT_EQ(result.exitCode, 0) << "xdotool failed: " << result.err;
+}
+
+// The agent's icon in trayer, once trayer shows it: its centre on the screen.
+std::optional<Point> TrayIconCentre() {
+  const std::string trayer =
+      RunProgram("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).out;
+  const std::string id = trayer.substr(0, trayer.find('\n'));
+  if (id.empty()) return std::nullopt;
+  // An empty tray is one colour; a drawn icon brings many.
+  const std::string colours = RunProgram("import", {"-window", id, "-format", "%k", "info:"}).out;
+  if (colours.empty() || std::stoi(colours) <= 20) return std::nullopt;
+  const std::string info = RunProgram("xwininfo", {"-id", id}).out;
+  auto value = [&](const std::string& name) {
+    const auto at = info.find(name);
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + name.size()));
+  };
+  const int x = value("Absolute upper-left X:"), y = value("Absolute upper-left Y:");
+  if (x < 0 || y < 0) return std::nullopt;
+  return Point{x + 16, y + 16};
+}
+
+// The Device Setup window on the screen; positions are the design's, in its client area.
+class SetupWindow {
+ public:
+  explicit SetupWindow(unsigned long id) : id_(id) {
+    const std::string pid = RunProgram("xdotool", {"getwindowpid", std::to_string(id)}).out;
+    pid_ = pid.substr(0, pid.find('\n'));
+  }
+
+  unsigned long id() const { return id_; }
+
+  void MoveTo(Point at) {
+    Xdotool(
+        {"mousemove", "--window", std::to_string(id_), std::to_string(at.x), std::to_string(at.y)});
+  }
+  void Click(Point at) {
+    MoveTo(at);
+    Xdotool({"click", "1"});
+  }
+
+  // Chooses entry `entry` (0 is "None") of a slot's program list with its pop-up list.
+  void ChooseProgram(int slot, int entry) {
+    const int listTop[] = {34, 141, 252};
+    Click({200, listTop[slot] + 10});
+    ASSERT_TRUE(WaitUntil([&] { return Windows() >= 2; }, 10s)) << "the list did not open";
+    Xdotool({"key", "Home"});
+    for (int i = 0; i < entry; ++i) Xdotool({"key", "Down"});
+    Xdotool({"key", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return Windows() == 1; }, 10s)) << "the list did not close";
+  }
+
+  void TypePath(int slot, const std::string& path) {
+    const int pathTop[] = {94, 202, 311};
+    Click({200, pathTop[slot] + 10});
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "--delay", "20", path});
+  }
+
+  // One drag of the knob, from its middle to 15 pixels right of it; its left edge at `left`.
+  void DragKnobRight(double left) {
+    const int middle = static_cast<int>(left + 0.5) + 5;
+    MoveTo({middle, 410});
+    Xdotool({"mousedown", "1"});
+    MoveTo({middle + 15, 410});
+    Xdotool({"mouseup", "1"});
+  }
+
+  void PressOk() { Click({298 + 39, 486 + 12}); }
+
+ private:
+  // The setup tool's mapped windows: the Device Setup window and any pop-up list.
+  int Windows() const {
+    const std::string out = RunProgram("xdotool", {"search", "--onlyvisible", "--pid", pid_}).out;
+    return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+  }
+
+  unsigned long id_;
+  std::string pid_;
+};
+
+class SetupE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(install_.Executable("keyloom")));
+    install_.PutBundledConfig();
+    install_.PutConfigFile("mapping.txt", kMapping);
+    fs::create_directory(Logs());
+    fs::create_directory(Runtime());
+    fs::permissions(Runtime(), fs::perms::owner_all, fs::perm_options::replace);
+    WriteLauncher("player", "svplayer", "Test player");
+    WriteLauncher("other", "svother", "Other player");
+  }
+
+  void TearDown() override {
+    agent_.Terminate();
+    remote_.Terminate();
+    // The setup tool the agent started and the players run on their own.
+    for (pid_t pid : ProcessesWith(Dir() + "/keyloom", true)) kill(pid, SIGTERM);
+    for (pid_t pid : ProcessesWith(Logs() + "/")) kill(pid, SIGTERM);
+    if (HasFailure()) std::cerr << "agent said:\n" << agent_.Transcript();
+  }
+
+  std::string Dir() const { return install_.Directory(); }
+  std::string Logs() const { return Dir() + "/logs"; }
+  std::string Runtime() const { return Dir() + "/runtime"; }
+  std::string Socket() const { return Dir() + "/receiver"; }
+  std::string Device() const { return ReadFile(install_.ConfigDirectory() + "/device.txt"); }
+
+  void WriteLauncher(const std::string& name, const std::string& windowClass,
+                     const std::string& title) {
+    const std::string path = Dir() + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\nexec '" << SV_TEST_CLIENT << "' " << windowClass << " '"
+                        << title << "' '" << Logs() << "/" << name << ".log'\n";
+    fs::permissions(path, fs::perms::owner_all);
+  }
+
+  bool StartSetupTool(LineProcess& setup) {
+    return setup.Start(install_.Executable("keyloom"), {}, {{"XDG_RUNTIME_DIR", Runtime()}});
+  }
+
+  // The Device Setup window, once it is up.
+  unsigned long SetupWindowId() {
+    unsigned long id = 0;
+    WaitUntil([&] { return (id = desktop::VisibleWindowTitled(kSetupWindowTitle)) != 0; }, 20s);
+    return id;
+  }
+
+  void StartAgent(bool untilConnected) {
+    ASSERT_TRUE(remote_.Start(install_.Executable("sonavista-remote"),
+                              {"--socket", Socket(), "--script", "-"}));
+    ASSERT_TRUE(remote_.Next(Is("listening on " + Socket())).has_value()) << remote_.Transcript();
+    ASSERT_TRUE(agent_.Start(install_.Executable("sonavista"),
+                             {"--virtual-receiver", Socket(), "--verbose"},
+                             {{"XDG_RUNTIME_DIR", Runtime()}}));
+    if (untilConnected) {
+      ASSERT_TRUE(agent_.Next(Is("receiver connected: " + Socket())).has_value())
+          << agent_.Transcript();
+    }
+  }
+
+  static std::function<bool(const std::string&)> Is(const std::string& wanted) {
+    return [wanted](const std::string& line) { return line == wanted; };
+  }
+
+  void Press(const std::string& script) { remote_.Write("raw 00\n" + script + "\n"); }
+
+  // Presses an application key until the agent says what it did with it: a press sent while a
+  // loaded machine has the agent's link reconnecting reaches no agent.
+  std::string PressApplicationKey(int key) {
+    const std::string prefix = "button 0100000" + std::to_string(key) + ": ";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Press("press app" + std::to_string(key + 1));
+      if (auto line = agent_.NextStartingWith(prefix, 10s)) return *line;
+    }
+    return "(no line in time)";
+  }
+
+  // Closes a message box with its default button, from the keyboard.
+  void Confirm(unsigned long box) {
+    Xdotool({"windowactivate", "--sync", std::to_string(box)});
+    Xdotool({"key", "Return"});
+  }
+
+  AgentInstallation install_;
+  LineProcess remote_;
+  LineProcess agent_;
+};
+
+TEST_F(SetupE2E, OkWritesTheChoicesAndTheRunningAgentTakesThemOnItsNextTick) {
+  install_.PutConfigFile("device.txt", DeviceText(5, {{"Test player", Dir() + "/player"},
+                                                      {"None", "Not Set"},
+                                                      {"None", "Not Set"}}));
+  ASSERT_NO_FATAL_FAILURE(StartAgent(true));
+  LineProcess setup;
+  ASSERT_TRUE(StartSetupTool(setup));
+  SetupWindow window(SetupWindowId());
+  ASSERT_NE(window.id(), 0u) << setup.Transcript();
+
+  // Application 2 becomes the other player, started from its launcher; the speed goes from 5
+  // to 7 by two drags of the knob, then to 8 by a click on the track right of it.
+  ASSERT_NO_FATAL_FAILURE(window.ChooseProgram(1, 2));
+  window.TypePath(1, Dir() + "/other");
+  window.DragKnobRight(118);
+  window.DragKnobRight(128.5);
+  window.Click({170, 415});
+  window.PressOk();
+  ASSERT_TRUE(WaitUntil([&] { return !setup.Running(); }, 10s)) << "Ok did not close it";
+  EXPECT_EQ(setup.ExitCode(), 0);
+  EXPECT_EQ(Device(), DeviceText(8, {{"Test player", Dir() + "/player"},
+                                     {"Other player", Dir() + "/other"},
+                                     {"None", "No application"}}));
+
+  const ProcessOutput check = RunProgram(install_.Executable("sonavista"), {"--check"});
+  EXPECT_EQ(check.exitCode, 0) << check.err;
+  EXPECT_NE(check.out.find("mouse_speed\t8\n"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("entry\t1\tOther player\t" + Dir() + "/other\t1\tOther player\t"),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(PressApplicationKey(1), "button 01000001: started Other player");
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(Logs() + "/other.log"); }, 10s));
+}
+
+TEST_F(SetupE2E, TheFirstRunOfTheAgentWaitsForTheSetupToolAndUsesWhatOkWrote) {
+  install_.RemoveConfigFile("device.txt");
+  ASSERT_NO_FATAL_FAILURE(StartAgent(false));
+  unsigned long welcome = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (welcome = desktop::VisibleWindowTitled("Sonavista 100")) != 0; }, 20s))
+      << "no welcome message: " << agent_.Transcript();
+  Confirm(welcome);
+
+  SetupWindow window(SetupWindowId());
+  ASSERT_NE(window.id(), 0u) << "the agent did not start the setup tool: " << agent_.Transcript();
+  EXPECT_EQ(ProcessesWith(Dir() + "/keyloom", true).size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(window.ChooseProgram(0, 1));
+  window.TypePath(0, Dir() + "/player");
+  window.PressOk();
+  ASSERT_TRUE(WaitUntil([&] { return desktop::VisibleWindowTitled(kSetupWindowTitle) == 0; }, 10s));
+  EXPECT_EQ(Device(), DeviceText(5, {{"Test player", Dir() + "/player"},
+                                     {"None", "No application"},
+                                     {"None", "No application"}}));
+
+  EXPECT_EQ(PressApplicationKey(0), "button 01000000: started Test player");
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(Logs() + "/player.log"); }, 10s));
+  EXPECT_TRUE(agent_.Running());
+}
+
+TEST_F(SetupE2E, TheTrayIconsDoubleClickAndOpenSetupStartTheSetupTool) {
+  install_.PutConfigFile("device.txt", DeviceText(5, {{"Test player", Dir() + "/player"}}));
+  ASSERT_NO_FATAL_FAILURE(StartAgent(true));
+  std::optional<Point> icon;
+  ASSERT_TRUE(WaitUntil([&] { return (icon = TrayIconCentre()).has_value(); }, 20s))
+      << "the agent's icon did not appear in the tray";
+  const auto x = std::to_string(icon->x), y = std::to_string(icon->y);
+
+  Xdotool({"mousemove", x, y, "click", "--repeat", "2", "--delay", "80", "1"});
+  SetupWindow doubleClicked(SetupWindowId());
+  ASSERT_NE(doubleClicked.id(), 0u) << "a double click did not open the setup tool";
+  EXPECT_EQ(ProcessesWith(Dir() + "/keyloom", true).size(), 1u);
+  doubleClicked.Click({392 + 39, 486 + 12});  // Cancel
+  ASSERT_TRUE(WaitUntil([&] { return desktop::VisibleWindowTitled(kSetupWindowTitle) == 0; }));
+
+  // The menu's first item.
+  const std::string agent = std::to_string(agent_.Pid());
+  auto agentWindows = [&] {
+    const std::string out = RunProgram("xdotool", {"search", "--onlyvisible", "--pid", agent}).out;
+    return std::count(out.begin(), out.end(), '\n');
+  };
+  Xdotool({"mousemove", x, y, "click", "3"});
+  ASSERT_TRUE(WaitUntil([&] { return agentWindows() >= 2; })) << "the tray menu did not open";
+  Xdotool({"key", "Down", "Return"});
+  SetupWindow fromMenu(SetupWindowId());
+  ASSERT_NE(fromMenu.id(), 0u) << "Open Setup did not open the setup tool";
+  fromMenu.Click({392 + 39, 486 + 12});
+  EXPECT_TRUE(WaitUntil([&] { return desktop::VisibleWindowTitled(kSetupWindowTitle) == 0; }));
+}
+
+TEST_F(SetupE2E, ASecondStartBringsTheRunningOneForwardAndEnds) {
+  install_.PutConfigFile("device.txt", DeviceText(5, {{"Test player", Dir() + "/player"}}));
+  LineProcess setup;
+  ASSERT_TRUE(StartSetupTool(setup));
+  const unsigned long window = SetupWindowId();
+  ASSERT_NE(window, 0u) << setup.Transcript();
+  TestClient other("svother", "Other player", Logs() + "/other.log");
+  const unsigned long otherWindow = other.Window();
+  ASSERT_NE(otherWindow, 0u);
+  Xdotool({"windowactivate", "--sync", std::to_string(otherWindow)});
+  ASSERT_EQ(desktop::ActiveWindow(), otherWindow);
+
+  LineProcess second;
+  ASSERT_TRUE(StartSetupTool(second));
+  ASSERT_TRUE(WaitUntil([&] { return !second.Running(); }, 10s));
+  EXPECT_TRUE(second.ExitedNormally());
+  EXPECT_EQ(second.ExitCode(), 0) << second.Transcript();
+  EXPECT_TRUE(WaitUntil([&] { return desktop::ActiveWindow() == window; }, 10s));
+  EXPECT_EQ(ProcessesWith(Dir() + "/keyloom", true).size(), 1u);
+  EXPECT_TRUE(setup.Running());
+}
+
+TEST_F(SetupE2E, WithoutTheMapFileOnlyTheWarningShows) {
+  install_.RemoveConfigFile("mapping.txt");
+  LineProcess setup;
+  ASSERT_TRUE(StartSetupTool(setup));
+  unsigned long warning = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (warning = desktop::VisibleWindowTitled(kApplicationTitle)) != 0; }, 20s))
+      << setup.Transcript();
+  EXPECT_EQ(desktop::VisibleWindowTitled(kSetupWindowTitle), 0u);
+  Confirm(warning);
+  ASSERT_TRUE(WaitUntil([&] { return !setup.Running(); }, 10s));
+  EXPECT_EQ(setup.ExitCode(), 1);
+  EXPECT_EQ(desktop::VisibleWindowTitled(kSetupWindowTitle), 0u);
+}
+
+}  // namespace
