@@ -117,9 +117,14 @@ void Dispatcher::RunProgramButton(std::uint8_t index, const ProgramTable& progra
     Say(0x02000000u | index, "no window of class " + map.appClass);
     return;
   }
-  ActivateWindow(*platform_.windows, window);
+  const bool focused = FocusForKeyStroke(*platform_.windows, window);
   SendKeyStroke(*platform_.input, value);
-  Say(0x02000000u | index, "key stroke " + map.actionCodes[index] + " to " + map.appClass);
+  std::string what = "key stroke " + map.actionCodes[index] + " to " + map.appClass;
+  if (!focused) {
+    what += "; its window did not get the focus within " + std::to_string(kFocusWait.count()) +
+            " ms, sent anyway";
+  }
+  Say(0x02000000u | index, what);
 }
 
 void Dispatcher::PressApplicationKey(std::uint8_t index, const ProgramTable& programs) {
