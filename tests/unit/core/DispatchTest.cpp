@@ -213,6 +213,17 @@ TEST_F(Dispatch, RepeatReportsRepeatThePreviousCode) {
   EXPECT_EQ(PreviousCode(), 0u);
 }
 
+TEST_F(Dispatch, AVolumeKeyWithoutASoundServerSaysSo) {
+  sim.mixer.present = false;
+  const std::size_t from = log.size();
+  Tick(kVolumeUp);
+  IdleTick();
+  Tick(kMute);
+  ASSERT_EQ(log.size(), from + 2);
+  EXPECT_EQ(log[from].rfind("button 03000000: volume up did nothing: ", 0), 0u) << log[from];
+  EXPECT_EQ(log[from + 1].rfind("button 03000002: mute did nothing: ", 0), 0u) << log[from + 1];
+}
+
 TEST_F(Dispatch, VerboseLinesNameEachActingCode) {
   Tick(kButton1);
   ASSERT_FALSE(log.empty());
