@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "Result.h"
+
 namespace sv {
 
 // Component type of the speakers destination line.
@@ -28,8 +30,13 @@ class Mixer {
  public:
   virtual ~Mixer() = default;
 
-  // Opens the first mixer; false when there is none. Every other call fails while closed.
-  virtual bool Open() = 0;
+  // Opens the first mixer, or says why there is none (no sound server to reach, say). May be
+  // called again, to try again. Every other call fails while the mixer is not open.
+  virtual Result<void> Open() = 0;
+
+  // Whether the mixer is open: false before Open succeeded, and again once the mixer has gone
+  // away (a sound server that ended); Open then connects anew.
+  virtual bool IsOpen() = 0;
 
   virtual std::optional<MixerLine> LineByComponentType(std::uint32_t componentType) = 0;
   virtual std::optional<MixerLine> DestinationLine(std::uint32_t index) = 0;

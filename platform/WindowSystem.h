@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,8 +40,18 @@ class WindowSystem {
   // Shows a minimised window again in its normal placement.
   virtual void Restore(WindowId window) = 0;
 
-  // Makes the window the active one and raises it.
+  // Asks for the window to become the active one, raised and with the input focus. A window
+  // manager carries this out some time later; until then key strokes still reach the window that
+  // had the focus before (see WaitForFocus).
   virtual void Activate(WindowId window) = 0;
+
+  // Whether the window has the input focus, itself or through a window inside it, and, under a
+  // window manager, is the active window (_NET_ACTIVE_WINDOW).
+  virtual bool HasFocus(WindowId window) = 0;
+
+  // Waits until HasFocus(window), at most `limit`; true when the focus came in time. Blocks the
+  // calling thread meanwhile, so the limit must stay short.
+  virtual bool WaitForFocus(WindowId window, std::chrono::milliseconds limit) = 0;
 };
 
 }  // namespace sv

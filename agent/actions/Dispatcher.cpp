@@ -57,7 +57,7 @@ void Dispatcher::ApplyVolumeRule(std::uint8_t index) {
     // Only the low byte is compared: mute toggles once per press.
     if (IndexOf(state_.previousButtonCode) != 2) {
       volume_.ToggleMute();
-      Say(0x03000002, "mute toggled");
+      SayVolumeStep(0x03000002, "mute", "toggled");
     }
     return;
   }
@@ -71,8 +71,15 @@ void Dispatcher::ApplyVolumeRule(std::uint8_t index) {
     volume_.VolumeDown();
   }
   state_.volumeRepeatCounter = delays_.volume;
-  Say(0x03000000u | index, std::string("volume ") + (index == 0 ? "up" : "down") + " to " +
-                               std::to_string(volume_.CurrentVolume()));
+  SayVolumeStep(0x03000000u | index, index == 0 ? "volume up" : "volume down",
+                "to " + std::to_string(volume_.CurrentVolume()));
+}
+
+void Dispatcher::SayVolumeStep(std::uint32_t code, const std::string& step,
+                               const std::string& outcome) {
+  if (!log_) return;
+  const auto problem = volume_.MixerProblem();
+  Say(code, step + (problem ? " did nothing: " + *problem : " " + outcome));
 }
 
 bool Dispatcher::RunKeyStage(std::uint32_t code, const ProgramTable& programs) {
@@ -117,9 +124,14 @@ void Dispatcher::RunProgramButton(std::uint8_t index, const ProgramTable& progra
     Say(0x02000000u | index, "no window of class " + map.appClass);
     return;
   }
-  ActivateWindow(*platform_.windows, window);
+  const bool focused = FocusForKeyStroke(*platform_.windows, window);
   SendKeyStroke(*platform_.input, value);
-  Say(0x02000000u | index, "key stroke " + map.actionCodes[index] + " to " + map.appClass);
+  std::string what = "key stroke " + map.actionCodes[index] + " to " + map.appClass;
+  if (!focused) {
+    what += "; its window did not get the focus within " + std::to_string(kFocusWait.count()) +
+            " ms, sent anyway";
+  }
+  Say(0x02000000u | index, what);
 }
 
 void Dispatcher::PressApplicationKey(std::uint8_t index, const ProgramTable& programs) {

@@ -71,6 +71,8 @@ class Dispatcher {
   void RunProgramButton(std::uint8_t index, const ProgramTable& programs);
   void PressApplicationKey(std::uint8_t index, const ProgramTable& programs);
   void Say(std::uint32_t code, const std::string& what);
+  // The line of a volume step: "volume up to N", or why it did nothing.
+  void SayVolumeStep(std::uint32_t code, const std::string& step, const std::string& outcome);
 
   Platform& platform_;
   AgentControls& controls_;

@@ -40,6 +40,13 @@ void ActivateWindow(WindowSystem& windows, WindowId window) {
   windows.Activate(window);
 }
 
+bool FocusForKeyStroke(WindowSystem& windows, WindowId window) {
+  if (window == 0) return false;
+  if (windows.HasFocus(window)) return true;
+  ActivateWindow(windows, window);
+  return windows.WaitForFocus(window, kFocusWait);
+}
+
 LaunchOutcome BringForwardOrStart(WindowSystem& windows, Processes& processes,
                                   AgentControls& controls, const std::string& programPath,
                                   std::string_view appClass) {

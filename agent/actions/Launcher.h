@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,15 @@ WindowId FindProgramWindow(WindowSystem& windows, std::string_view className);
 
 // Restores the window when it is minimised, then activates and raises it. Nothing for 0.
 void ActivateWindow(WindowSystem& windows, WindowId window);
+
+// How long a key stroke waits for its window to get the input focus.
+inline constexpr std::chrono::milliseconds kFocusWait{300};
+
+// Readies the window for a key stroke: ActivateWindow, unless the window already is the active
+// one with the input focus (a request would only set the window manager moving the focus while
+// the stroke goes out), then waits at most kFocusWait until it has the focus. True when it has:
+// a stroke sent before reaches whichever window has the focus.
+bool FocusForKeyStroke(WindowSystem& windows, WindowId window);
 
 struct LaunchOutcome {
   WindowId window = 0;  // the program's window; 0 when none was found, also right after a start

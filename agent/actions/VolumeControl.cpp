@@ -5,10 +5,23 @@
 namespace sv {
 
 void VolumeControl::OpenMixer() {
-  if (!mixer_.Open()) return;
+  lastOpen_ = clock_();
+  opened_ = mixer_.Open();
+  if (!opened_) return;
   if (FindLineControl(kSpeakersComponent, kVolumeControlType)) {
     ReadControlValue(kVolumeControlType);
   }
+}
+
+void VolumeControl::ReopenWhenDue() {
+  if (mixer_.IsOpen()) return;
+  if (!lastOpen_ || clock_() - *lastOpen_ >= kReopenInterval) OpenMixer();
+}
+
+std::optional<std::string> VolumeControl::MixerProblem() {
+  if (mixer_.IsOpen()) return std::nullopt;
+  if (!opened_) return opened_.error().message;
+  return "the sound server has gone";
 }
 
 bool VolumeControl::FindLineControl(std::uint32_t componentType, std::uint32_t controlType) {
@@ -39,6 +52,7 @@ void VolumeControl::WriteControlValue(std::int32_t value) {
 }
 
 void VolumeControl::StepVolume(std::int32_t delta) {
+  ReopenWhenDue();
   FindLineControl(kSpeakersComponent, kVolumeControlType);
   ReadControlValue(kVolumeControlType);
   currentVolume_ = static_cast<std::int32_t>(
@@ -51,6 +65,7 @@ void VolumeControl::VolumeUp() { StepVolume(kVolumeStep); }
 void VolumeControl::VolumeDown() { StepVolume(-kVolumeStep); }
 
 void VolumeControl::ToggleMute() {
+  ReopenWhenDue();
   FindLineControl(kSpeakersComponent, kMuteControlType);
   ReadControlValue(kMuteControlType);
   const std::int32_t value = currentMute_ == 1 ? 0 : currentMute_ == 0 ? 1 : currentMute_;

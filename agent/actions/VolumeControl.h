@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "Mixer.h"
 
@@ -14,10 +17,18 @@ inline constexpr std::int32_t kVolumeMax = 65535;
 // line 0 is the speakers line, and otherwise starts from the value kept from before.
 class VolumeControl {
  public:
-  explicit VolumeControl(Mixer& mixer) : mixer_(mixer) {}
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-  // Opens the mixer once, at start-up, and reads the current volume. Without a mixer every
-  // later step has no effect.
+  // A sound server that starts after the agent, or restarts, is reached this long after the
+  // last try at the latest (on the next volume or mute key).
+  static constexpr std::chrono::seconds kReopenInterval{1};
+
+  explicit VolumeControl(Mixer& mixer, Clock clock = std::chrono::steady_clock::now)
+      : mixer_(mixer), clock_(std::move(clock)) {}
+
+  // Opens the mixer at start-up and reads the current volume. While there is no mixer (it could
+  // not be opened, or has gone since), steps have no effect, and each step first tries to open
+  // it again, at most once per kReopenInterval.
   void OpenMixer();
 
   void VolumeUp();
@@ -26,14 +37,20 @@ class VolumeControl {
 
   std::int32_t CurrentVolume() const { return currentVolume_; }
   std::int32_t CurrentMute() const { return currentMute_; }
+  // Nothing while the mixer is open; otherwise why not, as far as known.
+  std::optional<std::string> MixerProblem();
 
  private:
   bool FindLineControl(std::uint32_t componentType, std::uint32_t controlType);
   void ReadControlValue(std::uint32_t controlType);
   void WriteControlValue(std::int32_t value);
   void StepVolume(std::int32_t delta);
+  void ReopenWhenDue();
 
   Mixer& mixer_;
+  Clock clock_;
+  std::optional<std::chrono::steady_clock::time_point> lastOpen_;  // the last try
+  Result<void> opened_;                                            // its outcome
   std::int32_t currentVolume_ = 0;
   std::int32_t currentMute_ = 0;
   // The control of the last search. A failed search forgets it, so that a step whose control is

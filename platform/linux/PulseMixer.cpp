@@ -58,32 +58,44 @@ void PulseMixer::Disconnect() {
   }
 }
 
-bool PulseMixer::Connect() {
+Result<void> PulseMixer::Connect() {
   Disconnect();
   loop_ = pa_mainloop_new();
-  if (!loop_) return false;
+  if (!loop_) return Error{"cannot connect to the sound server: out of memory"};
   context_ = pa_context_new(pa_mainloop_get_api(loop_), "Sonavista");
-  if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+  if (!context_) {
     Disconnect();
-    return false;
+    return Error{"cannot connect to the sound server: out of memory"};
   }
-  const auto deadline = std::chrono::steady_clock::now() + kReplyTimeout;
-  for (;;) {
-    const pa_context_state_t state = pa_context_get_state(context_);
-    if (state == PA_CONTEXT_READY) return true;
-    if (!PA_CONTEXT_IS_GOOD(state) || std::chrono::steady_clock::now() >= deadline) break;
-    pa_mainloop_prepare(loop_, 50'000);
-    pa_mainloop_poll(loop_);
-    pa_mainloop_dispatch(loop_);
+  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+    const auto deadline = std::chrono::steady_clock::now() + kReplyTimeout;
+    for (;;) {
+      const pa_context_state_t state = pa_context_get_state(context_);
+      if (state == PA_CONTEXT_READY) return {};
+      if (!PA_CONTEXT_IS_GOOD(state)) break;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        Disconnect();
+        return Error{"cannot connect to the sound server: it did not answer in time"};
+      }
+      pa_mainloop_prepare(loop_, 50'000);
+      pa_mainloop_poll(loop_);
+      pa_mainloop_dispatch(loop_);
+    }
   }
+  Error error{std::string("cannot connect to the sound server: ") +
+              pa_strerror(pa_context_errno(context_))};
   Disconnect();
-  return false;
+  return error;
 }
 
-bool PulseMixer::Ready() {
-  if (!opened_) return false;
-  if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY) return true;
-  return Connect();
+bool PulseMixer::IsOpen() {
+  if (!context_) return false;
+  // Take in what the server sent meanwhile: a server that ended has closed the connection.
+  for (int i = 0; i < 16 && pa_mainloop_iterate(loop_, 0, nullptr) > 0; ++i) {
+  }
+  if (pa_context_get_state(context_) == PA_CONTEXT_READY) return true;
+  Disconnect();
+  return false;
 }
 
 // Runs the main loop until the operation is done; false when the server does not answer in
@@ -112,7 +124,7 @@ bool PulseMixer::Wait(pa_operation* operation) {
 }
 
 std::optional<PulseMixer::Sink> PulseMixer::SinkByIndex(std::uint32_t index) {
-  if (!Ready()) return std::nullopt;
+  if (!IsOpen()) return std::nullopt;
   std::optional<Sink> sink;
   if (!Wait(pa_context_get_sink_info_by_index(context_, index, CollectSink, &sink))) {
     return std::nullopt;
@@ -121,7 +133,7 @@ std::optional<PulseMixer::Sink> PulseMixer::SinkByIndex(std::uint32_t index) {
 }
 
 std::optional<PulseMixer::Sink> PulseMixer::DefaultSink() {
-  if (!Ready()) return std::nullopt;
+  if (!IsOpen()) return std::nullopt;
   std::string name;
   auto noteDefault = [](pa_context*, const pa_server_info* info, void* out) {
     if (info && info->default_sink_name) *static_cast<std::string*>(out) = info->default_sink_name;
@@ -136,10 +148,7 @@ std::optional<PulseMixer::Sink> PulseMixer::DefaultSink() {
   return sink;
 }
 
-bool PulseMixer::Open() {
-  opened_ = Connect();
-  return opened_;
-}
+Result<void> PulseMixer::Open() { return Connect(); }
 
 std::optional<MixerLine> PulseMixer::LineByComponentType(std::uint32_t componentType) {
   if (componentType != kSpeakersComponent) return std::nullopt;

@@ -16,7 +16,8 @@ namespace sv {
 // the mixer connects to the server; the speakers line is the default sink, its line id the
 // sink's index, and each sink has a volume and a mute control. Volume values 0 to 65535 map
 // linearly onto 0 to the server's normal volume (louder reads as 65535); a write sets every
-// channel. A connection that breaks is made again on the next call.
+// channel. A connection that breaks (the server ended) leaves the mixer closed until Open
+// connects again.
 class PulseMixer final : public Mixer {
  public:
   PulseMixer();
@@ -24,7 +25,8 @@ class PulseMixer final : public Mixer {
   PulseMixer(const PulseMixer&) = delete;
   PulseMixer& operator=(const PulseMixer&) = delete;
 
-  bool Open() override;
+  Result<void> Open() override;
+  bool IsOpen() override;
   std::optional<MixerLine> LineByComponentType(std::uint32_t componentType) override;
   std::optional<MixerLine> DestinationLine(std::uint32_t index) override;
   std::optional<MixerControl> LineControl(std::uint32_t lineId, std::uint32_t controlType) override;
@@ -35,16 +37,14 @@ class PulseMixer final : public Mixer {
  private:
   struct Sink;
   static void CollectSink(pa_context*, const pa_sink_info* info, int eol, void* out);
-  bool Connect();
+  Result<void> Connect();
   void Disconnect();
-  bool Ready();
   bool Wait(pa_operation* operation);
   std::optional<Sink> DefaultSink();
   std::optional<Sink> SinkByIndex(std::uint32_t index);
 
   pa_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
-  bool opened_ = false;
 };
 
 }  // namespace sv

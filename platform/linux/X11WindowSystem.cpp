@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace sv {
 
@@ -12,6 +13,7 @@ namespace {
 constexpr long kIconicState = 3;
 constexpr long kNormalState = 1;
 constexpr long kPagerSource = 2;
+constexpr auto kFocusPoll = std::chrono::milliseconds(5);
 
 // One window property as raw items; empty when the window has none or no longer exists.
 struct Property {
@@ -185,6 +187,50 @@ void X11WindowSystem::Activate(WindowId id) {
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
   }
   (void)trap.Passed();
+}
+
+bool X11WindowSystem::FocusIsInside(Window window) {
+  Display* display = x_->display();
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  // Toolkits may give the focus to a window inside their top-level one.
+  while (focus != None && focus != PointerRoot && focus != x_->root()) {
+    if (focus == window) return true;
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, focus, &root, &parent, &children, &count) == 0) return false;
+    if (children) XFree(children);
+    focus = parent;
+  }
+  return false;
+}
+
+bool X11WindowSystem::HasFocus(WindowId id) {
+  Display* display = x_->display();
+  if (display == nullptr || id == 0) return false;
+  const auto window = static_cast<Window>(id);
+  const bool managed = x_->HasWindowManager();
+  X11Connection::ErrorTrap trap(*x_);
+  if (managed) {
+    const Property active =
+        ReadProperty(display, x_->root(), x_->Intern("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+    if (active.items.empty() || active.items.front() != window) return false;
+  }
+  const bool inside = FocusIsInside(window);
+  return trap.Passed() && inside;
+}
+
+bool X11WindowSystem::WaitForFocus(WindowId window, std::chrono::milliseconds limit) {
+  if (x_->display() == nullptr) return false;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (HasFocus(window)) return true;
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kFocusPoll));
+  }
 }
 
 }  // namespace sv

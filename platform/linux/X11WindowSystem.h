@@ -23,11 +23,15 @@ class X11WindowSystem final : public WindowSystem {
   // With a window manager: an _NET_ACTIVE_WINDOW request (as a pager, source indication 2) and
   // a raise; without one: map, raise and focus.
   void Activate(WindowId window) override;
+  bool HasFocus(WindowId window) override;
+  // Looks every few milliseconds.
+  bool WaitForFocus(WindowId window, std::chrono::milliseconds limit) override;
 
  private:
   std::string Title(Window window);
   std::optional<long> WmState(Window window);
   bool HasState(Window window, const char* state);
+  bool FocusIsInside(Window window);
 
   std::shared_ptr<X11Connection> x_;
 };

@@ -32,13 +32,20 @@ void SimMixer::MakeFirstDestination(std::uint32_t lineId) {
   destinations_.insert(destinations_.begin(), lineId);
 }
 
-bool SimMixer::Open() {
+Result<void> SimMixer::Open() {
+  ++openAttempts;
   open_ = present;
+  if (!open_) return Error{"no sound server"};
+  return {};
+}
+
+bool SimMixer::IsOpen() {
+  if (!present) open_ = false;
   return open_;
 }
 
 std::optional<MixerLine> SimMixer::LineByComponentType(std::uint32_t componentType) {
-  if (!open_) return std::nullopt;
+  if (!IsOpen()) return std::nullopt;
   for (std::uint32_t id : destinations_) {
     if (lines_.at(id).componentType == componentType) return lines_.at(id);
   }
@@ -46,12 +53,12 @@ std::optional<MixerLine> SimMixer::LineByComponentType(std::uint32_t componentTy
 }
 
 std::optional<MixerLine> SimMixer::DestinationLine(std::uint32_t index) {
-  if (!open_ || index >= destinations_.size()) return std::nullopt;
+  if (!IsOpen() || index >= destinations_.size()) return std::nullopt;
   return lines_.at(destinations_[index]);
 }
 
 std::optional<MixerControl> SimMixer::LineControl(std::uint32_t lineId, std::uint32_t controlType) {
-  if (!open_) return std::nullopt;
+  if (!IsOpen()) return std::nullopt;
   for (const auto& [id, control] : controls_) {
     if (control.lineId == lineId && control.controlType == controlType) {
       return MixerControl{id, controlType};
@@ -63,7 +70,7 @@ std::optional<MixerControl> SimMixer::LineControl(std::uint32_t lineId, std::uin
 std::optional<std::vector<std::int32_t>> SimMixer::ControlValues(std::uint32_t controlId,
                                                                  std::uint32_t channels) {
   auto it = controls_.find(controlId);
-  if (!open_ || failValueQueries || it == controls_.end() || channels == 0) return std::nullopt;
+  if (!IsOpen() || failValueQueries || it == controls_.end() || channels == 0) return std::nullopt;
   std::vector<std::int32_t> values = it->second.values;
   values.resize(std::min<std::size_t>(channels, values.size()));
   return values;
@@ -71,7 +78,7 @@ std::optional<std::vector<std::int32_t>> SimMixer::ControlValues(std::uint32_t c
 
 bool SimMixer::SetControlValue(std::uint32_t controlId, std::int32_t value) {
   auto it = controls_.find(controlId);
-  if (!open_ || failSets || it == controls_.end()) return false;
+  if (!IsOpen() || failSets || it == controls_.end()) return false;
   std::fill(it->second.values.begin(), it->second.values.end(), value);
   return true;
 }

@@ -9,7 +9,8 @@ namespace sv {
 
 // A mixer of lines with controls, each control holding one value per channel of its line.
 // Starts as one stereo speakers line, destination 0, with a volume control (both channels 0) and
-// a mute control (0). Failures are injected by the fields below.
+// a mute control (0). Failures are injected by the fields below; a mixer that was not present
+// when it was opened, or has gone since, stays closed until it is opened again.
 class SimMixer final : public Mixer {
  public:
   SimMixer();
@@ -31,11 +32,17 @@ class SimMixer final : public Mixer {
   std::uint32_t volumeControl = 0;
   std::uint32_t muteControl = 0;
 
-  bool present = true;            // false: there is no mixer to open
+  bool present = true;            // false: there is no mixer to open, and an open one is gone
   bool failValueQueries = false;  // ControlValues fails
   bool failSets = false;          // SetControlValue fails and changes nothing
 
-  bool Open() override;
+  int openAttempts = 0;
+
+  // The sound server ends and starts again: the connection an open mixer had is gone.
+  void Restart() { open_ = false; }
+
+  Result<void> Open() override;
+  bool IsOpen() override;
   std::optional<MixerLine> LineByComponentType(std::uint32_t componentType) override;
   std::optional<MixerLine> DestinationLine(std::uint32_t index) override;
   std::optional<MixerControl> LineControl(std::uint32_t lineId, std::uint32_t controlType) override;

@@ -30,6 +30,8 @@ SimPlatform::SimPlatform()
       power(Own<SimPower>(platform.power)),
       desktop(Own<SimDesktop>(platform.desktop)) {
   processes.onStart = [&sim = windows](const std::string& path) { sim.ProgramStarted(path); };
+  input.focusedWindow = [&sim = windows] { return sim.Active(); };
+  timer.onTimePassed = [&sim = windows](std::chrono::milliseconds time) { sim.Advance(time); };
 }
 
 }  // namespace sv

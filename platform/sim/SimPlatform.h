@@ -18,7 +18,9 @@
 
 namespace sv {
 
-// The simulated platform: a complete Platform whose services tests set up and inspect.
+// The simulated platform: a complete Platform whose services tests set up and inspect. Key
+// strokes reach the simulated desktop's focused window, and the time between two timer ticks
+// passes on that desktop.
 class SimPlatform {
  public:
   SimPlatform();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "TickTimer.h"
 
 namespace sv {
@@ -18,13 +20,18 @@ class SimTimer final : public TickTimer {
     ++stops_;
   }
 
-  // One tick, when the timer runs; false when it does not.
+  // One tick, when the timer runs, then the interval until the next one passes; false when the
+  // timer does not run.
   bool Fire() {
     if (!running_) return false;
     auto onTick = onTick_;  // the tick may restart the timer
     onTick();
+    if (onTimePassed) onTimePassed(std::chrono::milliseconds(intervalMs_));
     return true;
   }
+
+  // Told of the simulated time that passes between ticks.
+  std::function<void(std::chrono::milliseconds)> onTimePassed;
 
   bool running() const { return running_; }
   int intervalMs() const { return intervalMs_; }

@@ -57,10 +57,42 @@ void SimWindows::Restore(WindowId window) {
 
 void SimWindows::Activate(WindowId window) {
   activated.push_back(window);
-  if (!windows_.contains(window)) return;
+  const Millis due = now_ + activationDelay;
+  auto later = std::upper_bound(pending_.begin(), pending_.end(), due,
+                                [](Millis t, const PendingActivation& p) { return t < p.due; });
+  pending_.insert(later, {window, due});
+}
+
+void SimWindows::CarryOut(WindowId window) {
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return;
   std::erase(stacking_, window);
   stacking_.insert(stacking_.begin(), window);
-  active_ = window;
+  if (it->second.takesFocus) active_ = window;
+}
+
+void SimWindows::Advance(Millis time) {
+  now_ += time;
+  while (!pending_.empty() && pending_.front().due <= now_) {
+    const WindowId window = pending_.front().window;
+    pending_.erase(pending_.begin());
+    CarryOut(window);
+  }
+}
+
+void SimWindows::Settle() {
+  if (!pending_.empty()) Advance(pending_.back().due - now_);
+}
+
+bool SimWindows::HasFocus(WindowId window) { return window != 0 && active_ == window; }
+
+bool SimWindows::WaitForFocus(WindowId window, Millis limit) {
+  const Millis deadline = now_ + limit;
+  while (!HasFocus(window) && now_ < deadline) {
+    const Millis next = pending_.empty() ? deadline : std::min(pending_.front().due, deadline);
+    Advance(next - now_);
+  }
+  return HasFocus(window);
 }
 
 }  // namespace sv

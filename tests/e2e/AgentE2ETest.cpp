@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "AgentInstallation.h"
 #include "ConfigFile.h"
@@ -59,6 +60,15 @@ std::vector<pid_t> ProcessesWith(const std::string& text) {
     found.push_back(static_cast<pid_t>(std::stol(name)));
   }
   return found;
+}
+
+// Whether a test client's log says that it has the keyboard focus now.
+bool HasFocus(const std::vector<std::string>& log) {
+  for (auto it = log.rbegin(); it != log.rend(); ++it) {
+    if (*it == "focus in") return true;
+    if (*it == "focus out") return false;
+  }
+  return false;
 }
 
 template <typename T>
@@ -204,6 +214,45 @@ class AgentE2E : public ::testing::Test {
     EXPECT_EQ(From(KeyEvents(ReadLogLines(log)), before), expected);
   }
 
+  // Presses program buttons 1 (Ctrl+P) and 3 (Space) in turn, `presses` times, each once
+  // `before` has run, and expects every key of every stroke, modifiers included, at the player
+  // and nowhere else.
+  void ExpectEveryStrokeAtThePlayer(const std::string& log, TestClient& other, int presses,
+                                    const std::function<void()>& before) {
+    struct Stroke {
+      const char* button;
+      const char* line;
+      std::vector<std::string> events;
+    };
+    const Stroke strokes[] = {
+        {"btn1",
+         "button 02000000: key stroke 00001150 to svplayer",
+         {"press Control_L state 0x0", "press p state 0x4", "release p state 0x4",
+          "release Control_L state 0x4"}},
+        {"btn3",
+         "button 02000002: key stroke 00000020 to svplayer",
+         {"press space state 0x0", "release space state 0x0"}},
+    };
+    for (int press = 0; press < presses; ++press) {
+      SCOPED_TRACE("press " + std::to_string(press + 1));
+      const Stroke& stroke = strokes[press % 2];
+      before();
+      if (HasFatalFailure()) return;
+      const std::size_t atPlayer = KeyEvents(ReadLogLines(log)).size();
+      const std::size_t elsewhere = KeyEvents(other.Log()).size();
+      Press(std::string("press ") + stroke.button);
+      EXPECT_EQ(NextButtonLine(), stroke.line);
+      // Every key arrives somewhere: wait for all of them, wherever they land.
+      WaitUntil([&] {
+        return KeyEvents(ReadLogLines(log)).size() - atPlayer + KeyEvents(other.Log()).size() -
+                   elsewhere >=
+               stroke.events.size();
+      });
+      EXPECT_EQ(From(KeyEvents(ReadLogLines(log)), atPlayer), stroke.events);
+      EXPECT_EQ(From(KeyEvents(other.Log()), elsewhere), std::vector<std::string>{});
+    }
+  }
+
   AgentInstallation install_;
   LineProcess remote_;
   LineProcess agent_;
@@ -271,6 +320,32 @@ TEST_F(AgentE2E, ProgramButtonsSendTheCurrentProgramsKeyStroke) {
     BringPlayerForward();
     EXPECT_EQ(From(KeyEvents(ReadLogLines(log)), before), c.events);
   }
+}
+
+TEST_F(AgentE2E, ProgramButtonsReachThePlayerWhileAnotherWindowHasTheFocus) {
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  const std::string log = StartPlayer();
+  ASSERT_FALSE(log.empty());
+  TestClient other("svother", "Other window", Logs() + "/other-window.log");
+  const unsigned long otherWindow = other.Window();
+  ASSERT_NE(otherWindow, 0u);
+  // The user works in the other window before each press: the window manager has to move the
+  // focus to the player before its stroke.
+  ExpectEveryStrokeAtThePlayer(log, other, 24, [&] {
+    ASSERT_TRUE(desktop::ActivateWindow(otherWindow));
+    ASSERT_TRUE(WaitUntil([&] { return HasFocus(other.Log()); }));
+  });
+}
+
+TEST_F(AgentE2E, ProgramButtonsReachThePlayerThatHasTheFocusAlreadyWithEveryKey) {
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  const std::string log = StartPlayer();
+  ASSERT_FALSE(log.empty());
+  TestClient other("svother", "Other window", Logs() + "/other-window.log");
+  ASSERT_NE(other.Window(), 0u);
+  ASSERT_TRUE(desktop::ActivateWindow(MappedWindow(ReadLogLines(log))));
+  ASSERT_TRUE(WaitUntil([&] { return HasFocus(ReadLogLines(log)); }));
+  ExpectEveryStrokeAtThePlayer(log, other, 24, [] {});
 }
 
 TEST_F(AgentE2E, WhileTheSetupToolIsOpenOnlyTheMouseAndVolumeKeysAct) {

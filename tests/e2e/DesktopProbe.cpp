@@ -41,6 +41,11 @@ unsigned long ActiveWindow() {
   return ids.empty() ? 0 : static_cast<unsigned long>(ids[0]);
 }
 
+bool ActivateWindow(unsigned long window) {
+  RunProgram("xdotool", {"windowactivate", std::to_string(window)});
+  return WaitUntil([&] { return ActiveWindow() == window; });
+}
+
 std::vector<unsigned long> StackingOrder() {
   std::vector<unsigned long> order;
   for (long id :

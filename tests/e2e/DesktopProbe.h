@@ -28,6 +28,9 @@ std::optional<Point> Pointer();
 // Warps the pointer and waits until the server reports it there.
 bool MovePointer(Point to);
 unsigned long ActiveWindow();
+// Asks the window manager to activate the window, as a click on it would, and waits until the
+// window is the active one.
+bool ActivateWindow(unsigned long window);
 // Managed windows, bottom of the stacking order first.
 std::vector<unsigned long> StackingOrder();
 std::optional<Geometry> WindowGeometry(unsigned long window);

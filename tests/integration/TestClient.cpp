@@ -1,6 +1,7 @@
 // A small X client for the integration tests: one window with the given class and title that
-// writes every key, button and focus event it receives to a log file, one line each.
-//   sv_test_client CLASS TITLE LOG
+// writes every key, button and focus event it receives to a log file, one line each. With
+// no-focus it tells the window manager that it takes no keyboard input, so it never gets the focus.
+//   sv_test_client CLASS TITLE LOG [no-focus]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -9,8 +10,9 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s CLASS TITLE LOG\n", argv[0]);
+  const bool takesFocus = argc == 4;
+  if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "no-focus") == 0)) {
+    std::fprintf(stderr, "usage: %s CLASS TITLE LOG [no-focus]\n", argv[0]);
     return 2;
   }
   std::FILE* log = std::fopen(argv[3], "w");
@@ -27,6 +29,10 @@ int main(int argc, char** argv) {
                   reinterpret_cast<unsigned char*>(argv[2]), int(std::strlen(argv[2])));
   Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, window, &deleteWindow, 1);
+  XWMHints hints{};
+  hints.flags = InputHint;
+  hints.input = takesFocus ? True : False;
+  XSetWMHints(display, window, &hints);
   XSelectInput(display, window,
                KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                    FocusChangeMask | StructureNotifyMask);

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <regex>
 
@@ -73,12 +74,15 @@ class X11Backends : public ::testing::Test {
   }
 
   // Starts a test client and waits until its window is mapped.
-  Client StartClient(const std::string& className, const std::string& title) {
+  Client StartClient(const std::string& className, const std::string& title,
+                     bool takesFocus = true) {
     Client client;
     client.log = directory_ + "/client" + std::to_string(clients_.size()) + ".log";
     std::string program = SV_TEST_CLIENT;
-    char* argv[] = {program.data(), const_cast<char*>(className.c_str()),
-                    const_cast<char*>(title.c_str()), client.log.data(), nullptr};
+    std::string noFocus = "no-focus";
+    char* argv[] = {
+        program.data(),    const_cast<char*>(className.c_str()),  const_cast<char*>(title.c_str()),
+        client.log.data(), takesFocus ? nullptr : noFocus.data(), nullptr};
     EXPECT_EQ(posix_spawn(&client.pid, argv[0], nullptr, nullptr, argv, environ), 0);
     clients_.push_back(client);
     std::smatch match;
@@ -329,6 +333,38 @@ TEST_F(X11Backends, ActivateWindowRestoresAMinimisedWindowAndMakesItActive) {
             std::find(order.begin(), order.end(), cover.window) - order.begin());
 }
 
+TEST_F(X11Backends, AStrokeSentOnceTheFocusHasComeReachesTheActivatedWindow) {
+  const Client player = StartClient("SvPlayer", "player");
+  const Client other = StartClient("SvOther", "other");
+  const Lines ctrlP{"press Control_L", "press p", "release p", "release Control_L"};
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    Focus(other);
+    EXPECT_FALSE(x.windows->HasFocus(player.window));
+    const std::size_t from = test::ReadLines(player.log).size();
+    EXPECT_TRUE(FocusForKeyStroke(*x.windows, player.window));
+    EXPECT_TRUE(x.windows->HasFocus(player.window));
+    EXPECT_FALSE(x.windows->HasFocus(other.window));
+    SendKeyStroke(*x.input, 0x1150);
+    WaitUntil([&] { return KeyEvents(player, from).size() + KeyEvents(other, 0).size() >= 4; });
+    EXPECT_EQ(KeyEvents(player, from), ctrlP);
+  }
+  EXPECT_EQ(KeyEvents(other, 0), Lines{});
+}
+
+TEST_F(X11Backends, TheWaitForTheFocusEndsAtItsLimitWhenTheWindowTakesNone) {
+  const Client shy = StartClient("SvShy", "shy", /*takesFocus=*/false);
+  const Client other = StartClient("SvOther", "other");
+  Focus(other);
+  x.windows->Activate(shy.window);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(x.windows->WaitForFocus(shy.window, std::chrono::milliseconds(300)));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_LT(waited, std::chrono::seconds(3));
+  EXPECT_TRUE(x.windows->HasFocus(other.window));
+}
+
 TEST_F(X11Backends, WindowsAreFoundByTheirExactTitle) {
   const Client setup = StartClient("Keyloom", std::string(kSetupMainWindowTitle));
   EXPECT_EQ(x.windows->FindByTitle(kSetupMainWindowTitle), setup.window);
@@ -343,6 +379,7 @@ TEST_F(X11Backends, AWindowThatIsGoneIsNeitherDescribedNorPlaced) {
   EXPECT_FALSE(x.windows->IsMinimised(client.window));
   x.windows->Restore(client.window);
   x.windows->Activate(client.window);
+  EXPECT_FALSE(x.windows->HasFocus(client.window));
   EXPECT_EQ(FindProgramWindow(*x.windows, "SvGone"), 0u);
 }
 
@@ -401,6 +438,7 @@ TEST_F(X11WithoutWindowManager, WindowsAreRaisedAndFocusedDirectly) {
     int revert = 0;
     XGetInputFocus(probe_, &focus, &revert);
     EXPECT_EQ(focus, client->window);
+    EXPECT_TRUE(x.windows->HasFocus(client->window));
   }
   SendKeyStroke(*x.input, 0x1150);
   Lines events;
@@ -440,6 +478,8 @@ TEST(X11WithoutDisplay, ServicesAreInertAndTheFactorySaysWhy) {
     EXPECT_FALSE(x.windows->Describe(0x400001));
     EXPECT_FALSE(x.windows->IsMinimised(0x400001));
     x.windows->Activate(0x400001);
+    EXPECT_FALSE(x.windows->HasFocus(0x400001));
+    EXPECT_FALSE(x.windows->WaitForFocus(0x400001, std::chrono::minutes(1)));  // at once
     EXPECT_EQ(x.keyboard->KeyName(0x41), "");
     EXPECT_FALSE(x.keyboard->IsKeyDown(0x41));
   }

@@ -62,6 +62,7 @@ TEST_F(LauncherTest, FindProgramWindowTakesTheTopmostOfTheClass) {
   const WindowId upper = windows.Open(Program("vlc"));
   EXPECT_EQ(FindProgramWindow(windows, "vlc"), upper);
   windows.Activate(lower);
+  windows.Settle();
   EXPECT_EQ(FindProgramWindow(windows, "vlc"), lower);
 }
 
@@ -113,13 +114,57 @@ TEST_F(LauncherTest, ActivateWindowRestoresOnlyAMinimisedWindow) {
 
   ActivateWindow(windows, minimised);
   EXPECT_FALSE(windows.At(minimised).minimised);
+  windows.Settle();
   EXPECT_EQ(windows.Active(), minimised);
   ActivateWindow(windows, normal);
   ActivateWindow(windows, unreadable);
   ActivateWindow(windows, 0);
+  windows.Settle();
   EXPECT_EQ(windows.restored, std::vector<WindowId>{minimised});
   EXPECT_EQ(windows.activated, (std::vector<WindowId>{minimised, normal, unreadable}));
   EXPECT_EQ(windows.TopLevelWindows().front(), unreadable);
+}
+
+TEST_F(LauncherTest, FocusForKeyStrokeWaitsUntilTheWindowManagerHasMovedTheFocus) {
+  const WindowId player = windows.Open(Program("player"));
+  const WindowId other = windows.Open(Program("editor"));
+  windows.Activate(other);
+  windows.Settle();
+  windows.activated.clear();
+
+  const auto asked = windows.Now();
+  EXPECT_TRUE(FocusForKeyStroke(windows, player));
+  EXPECT_EQ(windows.Active(), player);
+  EXPECT_EQ(windows.Now() - asked, windows.activationDelay);  // no longer than it took
+  EXPECT_EQ(windows.activated, std::vector<WindowId>{player});
+}
+
+TEST_F(LauncherTest, FocusForKeyStrokeLeavesAFocusedWindowAlone) {
+  const WindowId player = windows.Open(Program("player"));
+  windows.Activate(player);
+  windows.Settle();
+  windows.activated.clear();
+  const auto before = windows.Now();
+  EXPECT_TRUE(FocusForKeyStroke(windows, player));
+  EXPECT_TRUE(windows.activated.empty());
+  EXPECT_EQ(windows.Now(), before);
+}
+
+TEST_F(LauncherTest, FocusForKeyStrokeGivesUpAfterTheLimitWhenTheFocusNeverComes) {
+  const WindowId shy = windows.Open(Program("player"));
+  windows.At(shy).takesFocus = false;
+  windows.At(shy).minimised = true;
+  const WindowId other = windows.Open(Program("editor"));
+  windows.Activate(other);
+  windows.Settle();
+
+  const auto asked = windows.Now();
+  EXPECT_FALSE(FocusForKeyStroke(windows, shy));
+  EXPECT_EQ(windows.Now() - asked, kFocusWait);
+  EXPECT_EQ(windows.restored, std::vector<WindowId>{shy});
+  EXPECT_EQ(windows.Active(), other);
+  EXPECT_EQ(windows.TopLevelWindows().front(), shy);  // raised all the same
+  EXPECT_FALSE(FocusForKeyStroke(windows, 0));
 }
 
 TEST_F(LauncherTest, BringForwardOrStartStartsOnceThenBringsTheWindowForward) {
@@ -144,6 +189,7 @@ TEST_F(LauncherTest, BringForwardOrStartStartsOnceThenBringsTheWindowForward) {
   EXPECT_EQ(second.window, window);
   EXPECT_EQ(log, (Log{"connect", "timer start"}));
   EXPECT_EQ(sim.processes.starts.size(), 1u);
+  windows.Settle();
   EXPECT_EQ(windows.Active(), window);
   EXPECT_FALSE(windows.At(window).minimised);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "SimMixer.h"
 #include "VolumeControl.h"
 
@@ -92,6 +94,61 @@ TEST_F(VolumeControlTest, WithoutAMixerNothingChanges) {
   volume.ToggleMute();
   EXPECT_EQ(Volume(), (Values{40000, 40000}));
   EXPECT_EQ(Mute(), (Values{0, 0}));
+}
+
+// A sound server that is not there at start-up, or goes away, is looked for again on a later
+// step, at most once a second, on a clock the test moves.
+class LateMixerTest : public VolumeControlTest {
+ protected:
+  void Step(void (VolumeControl::*step)(), std::chrono::milliseconds later) {
+    now += later;
+    (control.*step)();
+  }
+
+  std::chrono::steady_clock::time_point now{};
+  VolumeControl control{mixer, [this] { return now; }};
+};
+
+TEST_F(LateMixerTest, AServerThatComesUpLaterIsReachedOnAKeyAtMostOnceASecond) {
+  using namespace std::chrono_literals;
+  mixer.present = false;
+  control.OpenMixer();
+  EXPECT_EQ(mixer.openAttempts, 1);
+  EXPECT_EQ(control.MixerProblem(), "no sound server");
+
+  Step(&VolumeControl::VolumeUp, 500ms);  // too soon after start-up: not tried
+  Step(&VolumeControl::VolumeUp, 600ms);  // tried; still nothing there
+  Step(&VolumeControl::ToggleMute, 999ms);
+  EXPECT_EQ(mixer.openAttempts, 2);
+
+  mixer.present = true;
+  Step(&VolumeControl::ToggleMute, 1ms);  // a second after the last try
+  EXPECT_EQ(mixer.openAttempts, 3);
+  EXPECT_EQ(Mute(), (Values{1, 1}));
+  EXPECT_EQ(control.MixerProblem(), std::nullopt);
+  Step(&VolumeControl::VolumeUp, 1ms);
+  EXPECT_EQ(Volume(), (Values{3276, 3276}));
+  EXPECT_EQ(mixer.openAttempts, 3);  // open: never again
+}
+
+TEST_F(LateMixerTest, AServerThatRestartsIsReachedAgainOnTheNextKey) {
+  using namespace std::chrono_literals;
+  control.OpenMixer();
+  Step(&VolumeControl::VolumeUp, 10s);
+  mixer.Restart();  // between two keys
+  Step(&VolumeControl::VolumeUp, 10s);
+  EXPECT_EQ(Volume(), (Values{6552, 6552}));
+  EXPECT_EQ(mixer.openAttempts, 2);
+
+  mixer.present = false;  // gone for a while
+  Step(&VolumeControl::VolumeUp, 10s);
+  EXPECT_TRUE(control.MixerProblem().has_value());
+  mixer.present = true;
+  Step(&VolumeControl::VolumeDown, 500ms);  // within a second of the failed try
+  EXPECT_EQ(Volume(), (Values{6552, 6552}));
+  Step(&VolumeControl::VolumeDown, 500ms);
+  EXPECT_EQ(Volume(), (Values{3276, 3276}));
+  EXPECT_EQ(mixer.openAttempts, 4);
 }
 
 TEST_F(VolumeControlTest, WhenDestinationZeroIsNotTheSpeakersStepsStartFromTheKeptValues) {

@@ -43,6 +43,43 @@ TEST_F(Dispatch, AProgramButtonSendsTheCurrentProgramsKeyStrokeToItsWindow) {
   EXPECT_EQ(sim.windows.Active(), playerA);
 }
 
+TEST_F(Dispatch, AProgramButtonsStrokeWaitsUntilItsWindowHasTheFocus) {
+  // The user works in another window before each press; the window manager moves the focus to
+  // the player some time after the agent asked for it.
+  const WindowId editor = sim.windows.Open({"Editor", "notes.txt"});
+  for (std::uint8_t button : {kButton1, kButton2, kButton1, kButton2}) {
+    sim.windows.Activate(editor);
+    sim.windows.Settle();
+    Tick(button);
+    IdleTick();
+  }
+  EXPECT_EQ(sim.input.keyTargets, std::vector<WindowId>(4, playerA));
+  EXPECT_EQ(sim.windows.activated, (std::vector<WindowId>{editor, playerA, editor, playerA, editor,
+                                                          playerA, editor, playerA}));
+}
+
+TEST_F(Dispatch, AProgramButtonLeavesAWindowThatHasTheFocusAlone) {
+  sim.windows.Activate(playerA);
+  sim.windows.Settle();
+  sim.windows.activated.clear();
+  Tick(kButton1);
+  IdleTick();
+  Tick(kButton2);
+  EXPECT_EQ(sim.input.keyTargets, (std::vector<WindowId>{playerA, playerA}));
+  EXPECT_TRUE(sim.windows.activated.empty());
+}
+
+TEST_F(Dispatch, AStrokeWhoseWindowNeverGetsTheFocusIsSentAnywayAndSaysSo) {
+  sim.windows.At(playerA).takesFocus = false;
+  sim.windows.Activate(playerB);
+  sim.windows.Settle();
+  Tick(kButton1);
+  EXPECT_EQ(sim.input.keyTargets, std::vector<WindowId>{playerB});
+  EXPECT_EQ(log.back(),
+            "button 02000001: key stroke 00001150 to PlayerA; its window did not get the focus "
+            "within 300 ms, sent anyway");
+}
+
 TEST_F(Dispatch, RepeatTimingsFollowTheDelays) {
   // Volume repeat delay 2: ticks 0, 3, 6; button repeat delay 4: ticks 0, 5, 10.
   EXPECT_EQ(ActingTicks(kVolumeUp, 8, [&] { return std::size_t(Volume()); }),
@@ -113,6 +150,8 @@ TEST_F(Dispatch, AnApplicationKeyChoosesTheProgramOrStartsIt) {
   IdleTick();
   Tick(kApp1);  // now its window comes forward instead of a second copy
   EXPECT_EQ(sim.processes.starts.size(), 1u);
+  EXPECT_EQ(sim.windows.activated.back(), playerB);
+  IdleTick();  // the window manager has carried it out by the next tick
   EXPECT_EQ(sim.windows.Active(), playerB);
 
   IdleTick();
@@ -172,6 +211,17 @@ TEST_F(Dispatch, RepeatReportsRepeatThePreviousCode) {
   EXPECT_EQ(PreviousCode(), 0x03000000u);
   Tick(0xAA, 0xAA, 0xAA);
   EXPECT_EQ(PreviousCode(), 0u);
+}
+
+TEST_F(Dispatch, AVolumeKeyWithoutASoundServerSaysSo) {
+  sim.mixer.present = false;
+  const std::size_t from = log.size();
+  Tick(kVolumeUp);
+  IdleTick();
+  Tick(kMute);
+  ASSERT_EQ(log.size(), from + 2);
+  EXPECT_EQ(log[from].rfind("button 03000000: volume up did nothing: ", 0), 0u) << log[from];
+  EXPECT_EQ(log[from + 1].rfind("button 03000002: mute did nothing: ", 0), 0u) << log[from + 1];
 }
 
 TEST_F(Dispatch, VerboseLinesNameEachActingCode) {
