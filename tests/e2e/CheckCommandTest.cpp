@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AgentInstallation.h"
+#include "ConfigFile.h"
 
 namespace {
 
@@ -89,6 +90,19 @@ TEST_F(CheckCommand, AWrongMapHeaderWarnsOncePerProgramAndGoesOn) {
   EXPECT_EQ(result.err, warning + warning + warning);
   EXPECT_NE(result.out.find("entry\t0\tPlayer B\t/usr/bin/player-b\t-1\tNOT_DEFINED"),
             std::string::npos);
+}
+
+TEST_F(CheckCommand, RefusesANumberTooLargeForAnyType) {
+  PutAll();
+  // The check value of the values as read when the long number was taken for 0.
+  const std::string huge(400, '9');
+  const auto check = sv::CheckValue({3, 5, 2, 4, 0, 200, 255});
+  install.PutConfigFile("config.ini", "3\r\n5\r\n2\r\n4\r\n" + huge + "\r\n200\r\n255\r\n" +
+                                          std::to_string(*check) + "\r\n");
+  auto result = Check();
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            "warning: Invalid Config file\nreason: line 5 (tick interval) is out of range\n");
 }
 
 TEST_F(CheckCommand, TheBundledConfigurationStartsAndAssignsKnownPrograms) {

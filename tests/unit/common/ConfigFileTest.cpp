@@ -104,6 +104,33 @@ TEST_F(ConfigFileTest, RefusesAShortOrMissingFile) {
   EXPECT_FALSE(Read(sevenLines));
 }
 
+TEST_F(ConfigFileTest, RefusesANumberBeyondAnyType) {
+  // The check value is computed as if the number read as 0, so only the range check refuses it.
+  const std::string huge(400, '9');
+  struct Case {
+    std::size_t line;
+    std::string text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {4, huge, "line 5 (tick interval) is out of range"},
+      {2, "-" + huge, "line 3 (volume repeat delay) is out of range"},
+      {6, huge + ".5", "line 7 (AA allowance) is out of range"},
+  };
+  for (const auto& c : cases) {
+    auto lines = good;
+    auto values = goodValues;
+    lines[c.line] = c.text;
+    values[c.line] = 0;
+    auto read = Read(ConfigText(lines, CheckOf(values)));
+    ASSERT_FALSE(read) << c.text;
+    EXPECT_EQ(read.error().message, c.reason);
+  }
+  auto read = Read(ConfigText(good, huge));
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().message, "line 8 (check value) is out of range");
+}
+
 TEST_F(ConfigFileTest, IgnoresLinesAfterTheEighth) {
   EXPECT_TRUE(Read(ConfigText(good, CheckOf(goodValues)) + "junk\r\nmore\r\n"));
 }
