@@ -23,7 +23,7 @@ std::optional<std::int32_t> CheckValue(const std::array<std::int64_t, 7>& values
 
 Result<ConfigValues> ReadConfigFile(const Files& files, const ConfigPaths& paths) {
   if (!files.EntryExists(paths.configIni)) return Error{paths.configIni + " does not exist"};
-  auto content = files.ReadAll(paths.configIni);
+  auto content = files.ReadAll(paths.configIni, kConfigIniSizeLimit);
   if (!content) return content.error();
   auto lines = SplitLines(*content);
   if (lines.size() < 8) {

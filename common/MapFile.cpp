@@ -32,8 +32,7 @@ std::optional<MapEntry> LoadMapEntry(const Files& files, const ConfigPaths& path
                                      const ShowWarningFn& showWarning) {
   std::string_view wanted = Trim(programName);
   MapEntry entry = MapEntry::Defaults(buttonCount);
-  if (!files.EntryExists(paths.mapFile)) return std::nullopt;
-  auto text = files.ReadAll(paths.mapFile);
+  auto text = files.ReadAll(paths.mapFile, kMapFileSizeLimit);
   if (!text) return std::nullopt;
 
   LineReader reader(*text);
@@ -68,9 +67,11 @@ std::optional<MapEntry> LoadMapEntry(const Files& files, const ConfigPaths& path
   return entry;
 }
 
-int LoadMapFile(const Files& files, const ConfigPaths& paths, ProgramTable& table, int buttonCount,
-                const ShowWarningFn& showWarning) {
-  if (!files.EntryExists(paths.mapFile)) return -1;
+Result<int> LoadMapFile(const Files& files, const ConfigPaths& paths, ProgramTable& table,
+                        int buttonCount, const ShowWarningFn& showWarning) {
+  if (auto readable = files.CheckReadable(paths.mapFile, kMapFileSizeLimit); !readable) {
+    return readable.error();
+  }
   int replaced = 0;
   for (auto& program : table) {
     if (auto entry = LoadMapEntry(files, paths, program.name, buttonCount, showWarning)) {

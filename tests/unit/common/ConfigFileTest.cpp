@@ -131,6 +131,19 @@ TEST_F(ConfigFileTest, RefusesANumberBeyondAnyType) {
   EXPECT_EQ(read.error().message, "line 8 (check value) is out of range");
 }
 
+TEST_F(ConfigFileTest, RefusesAFileItCannotReadAndSaysWhy) {
+  files.PutSpecialFile(paths.configIni);
+  auto special = ReadConfigFile(files, paths);
+  ASSERT_FALSE(special);
+  EXPECT_EQ(special.error().message, paths.configIni + " is not a regular file");
+
+  files.PutFile(paths.configIni,
+                ConfigText(good, CheckOf(goodValues)) + std::string(kConfigIniSizeLimit, '\n'));
+  auto large = ReadConfigFile(files, paths);
+  ASSERT_FALSE(large);
+  EXPECT_EQ(large.error().message, paths.configIni + " is larger than 1048576 bytes");
+}
+
 TEST_F(ConfigFileTest, IgnoresLinesAfterTheEighth) {
   EXPECT_TRUE(Read(ConfigText(good, CheckOf(goodValues)) + "junk\r\nmore\r\n"));
 }

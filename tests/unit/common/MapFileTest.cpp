@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "MapFile.h"
 #include "SimFiles.h"
 
@@ -19,9 +21,11 @@ std::string MapText(const std::string& sections) {
 
 class MapFileTest : public ::testing::Test {
  protected:
+  // The number of map entries replaced, or -1 when the file was refused.
   int Load(const std::string& text) {
     files.PutFile(paths.mapFile, text);
-    return LoadMapFile(files, paths, table, 5, warn);
+    auto loaded = LoadMapFile(files, paths, table, 5, warn);
+    return loaded ? *loaded : -1;
   }
 
   SimFiles files;
@@ -111,9 +115,38 @@ TEST_F(MapFileTest, AWrongHeaderWarnsOncePerProgramAndChangesNothing) {
   EXPECT_EQ(table[0].map.programId, -1);
 }
 
-TEST_F(MapFileTest, AMissingFileIsMinusOne) {
-  EXPECT_EQ(LoadMapFile(files, paths, table, 5, warn), -1);
-  EXPECT_FALSE(LoadMapEntry(files, paths, "None", 5, warn));
+TEST_F(MapFileTest, AFileThatCannotBeReadIsRefusedWithItsReasonAndChangesNothing) {
+  table[0].name = "Player A";
+  table[0].map.appClass = "kept";
+  struct Case {
+    const char* what;
+    std::function<void()> put;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"missing", [&] { files.Remove(paths.mapFile); },
+       "cannot open " + paths.mapFile + ": No such file or directory"},
+      {"a FIFO", [&] { files.PutSpecialFile(paths.mapFile); },
+       paths.mapFile + " is not a regular file"},
+      {"a directory", [&] { files.PutDirectory(paths.mapFile); },
+       paths.mapFile + " is not a regular file"},
+      {"without permission", [&] { files.PutUnopenable(paths.mapFile, "Permission denied"); },
+       "cannot open " + paths.mapFile + ": Permission denied"},
+      {"too large",
+       [&] {
+         files.PutFile(paths.mapFile, MapText(Section("000", "Player A", "a")) +
+                                          std::string(kMapFileSizeLimit, '\r'));
+       },
+       paths.mapFile + " is larger than 16777216 bytes"},
+  };
+  for (const auto& c : cases) {
+    c.put();
+    auto loaded = LoadMapFile(files, paths, table, 5, warn);
+    ASSERT_FALSE(loaded) << c.what;
+    EXPECT_EQ(loaded.error().message, c.reason);
+    EXPECT_EQ(table[0].map.appClass, "kept");
+  }
+  EXPECT_TRUE(warnings.empty());
 }
 
 }  // namespace
