@@ -41,7 +41,8 @@ std::optional<DeviceSetup> ParseDeviceFile(std::string_view text, DeviceFileRule
     if (!name) continue;
     // A name on the last line has no path line; its path reads as empty text.
     auto path = reader.Next();
-    setup.programs.push_back({std::string(Trim(*name)), std::string(Trim(path.value_or("")))});
+    setup.programs.push_back(
+        {std::string(Trim(*name)), std::string(Trim(path.value_or(std::string_view{})))});
   }
   return setup;
 }

@@ -126,9 +126,22 @@ void BM_LoadMap_255Programs10MB(benchmark::State& state) {
   LoadMap(state, directory.paths(), 255, [](int i) { return SectionName(i * 150); });
 }
 
+// The reader alone, past the size limit: the header, then 100 MB of empty lines in memory.
+void BM_LoadMapEntries_HeaderThenCr100MB(benchmark::State& state) {
+  std::string text = "Multi-Media Control Map File\r\n\r\n";
+  text.resize(100 * 1000 * 1000, '\r');
+  const std::string_view names[] = {"None", "None", "None"};
+  const ShowWarningFn warn = [](std::string_view) {};
+  ResetPeakResident();
+  const std::size_t before = PeakResidentBytes();
+  for (auto _ : state) benchmark::DoNotOptimize(LoadMapEntries(text, names, 5, warn));
+  state.counters["rss_growth_MiB"] = static_cast<double>(PeakResidentBytes() - before) / kMiB;
+}
+
 BENCHMARK(BM_LoadMap_AllCr100MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadMap_HeaderThenCr16MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadMap_255Programs10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMapEntries_HeaderThenCr100MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sv

@@ -152,6 +152,33 @@ TEST_F(CheckCommand, RefusesAFileThatCannotBeReadAndSaysWhy) {
   }
 }
 
+TEST_F(CheckCommand, ReadsFilesEditedByHand) {
+  auto asEdited = [](std::string text, const char* lineEnd) {
+    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+      text.replace(at, 2, lineEnd);
+      at += std::string_view(lineEnd).size();
+    }
+    return text;
+  };
+  PutAll();
+  const std::string expected = Check().out;
+  ASSERT_NE(expected, "");
+  for (const char* lineEnd : {"\n", "  \n"}) {
+    install.PutConfigFile("config.ini", asEdited(kConfig, lineEnd));
+    // device.txt's first line must be exactly the header; blanks elsewhere are trimmed.
+    std::string device = asEdited(kDevice, lineEnd);
+    device.replace(0, device.find('\n'), "Multi-Media Control Device Setup File");
+    install.PutConfigFile("device.txt", device);
+    // No line end after "- END -".
+    std::string mapping = asEdited(kMapping, lineEnd);
+    install.PutConfigFile("mapping.txt", mapping.substr(0, mapping.rfind("- END -") + 7));
+    auto result = Check();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, expected);
+  }
+}
+
 TEST_F(CheckCommand, RefusesANumberTooLargeForAnyType) {
   PutAll();
   // The check value of the values as read when the long number was taken for 0.

@@ -131,6 +131,21 @@ TEST_F(ConfigFileTest, RefusesANumberBeyondAnyType) {
   EXPECT_EQ(read.error().message, "line 8 (check value) is out of range");
 }
 
+TEST_F(ConfigFileTest, ReadsTheLineEndsOfAFileEditedByHand) {
+  const std::string check = CheckOf(goodValues);
+  std::string lf, mixed, noFinalEnd;
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    lf += good[i] + "\n";
+    mixed += good[i] + (i % 3 == 0 ? "\n" : i % 3 == 1 ? "\r\n" : "\r");
+    noFinalEnd += good[i] + "  \n";
+  }
+  for (const std::string& text : {lf + check + "\n", mixed + check, noFinalEnd + check + "  "}) {
+    auto values = Read(text);
+    ASSERT_TRUE(values) << values.error().message;
+    EXPECT_EQ(values->aaAllowance, 10);
+  }
+}
+
 TEST_F(ConfigFileTest, RefusesAFileItCannotReadAndSaysWhy) {
   files.PutSpecialFile(paths.configIni);
   auto special = ReadConfigFile(files, paths);

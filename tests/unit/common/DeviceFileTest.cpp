@@ -97,6 +97,37 @@ TEST_F(DeviceFileTest, RefusesAFileThatIsNotADeviceFileAndChangesNothing) {
   EXPECT_EQ(LoadAgain(), -1);
 }
 
+TEST_F(DeviceFileTest, ReadsAFileEditedByHand) {
+  const std::string written = FormatDeviceFile(7, programs);
+  auto withLineEnds = [&](auto lineEnd) {
+    std::string text;
+    std::size_t start = 0, line = 0;
+    for (auto end = written.find("\r\n"); end != std::string::npos;
+         start = end + 2, end = written.find("\r\n", start)) {
+      text += written.substr(start, end - start) + lineEnd(line++);
+    }
+    return text;
+  };
+  const std::string edited[] = {
+      withLineEnds([](std::size_t) { return "\n"; }),
+      withLineEnds([](std::size_t line) { return line % 2 ? "\n" : "\r\n"; }),
+      // Blanks after the values, and no line end after "- END -".
+      std::string(kDeviceFileHeader) +
+          "\n\nCTRL MOUSE_MOVEMENT = 7  \n\n"
+          "App_Name = VLC media player \n/usr/bin/vlc  \nApp_Name = mpv\n/usr/bin/mpv\n"
+          "App_Name = None\nNot Set\n\n- END -",
+  };
+  for (const auto& text : edited) {
+    table = MakeProgramTable(3, 5);
+    mouseSpeed = 5;
+    ASSERT_EQ(Load(text), 3) << text;
+    EXPECT_EQ(mouseSpeed, 7);
+    EXPECT_EQ(table[0].name, "VLC media player");
+    EXPECT_EQ(table[0].path, "/usr/bin/vlc");
+    EXPECT_EQ(table[2].path, "Not Set");
+  }
+}
+
 TEST_F(DeviceFileTest, AFileThatCannotBeReadIsRefusedWithItsReason) {
   struct Case {
     const char* what;

@@ -53,6 +53,22 @@ TEST(ConfigurationCheck, SaysWhyAFileWasRefused) {
   }
 }
 
+TEST(ConfigurationCheck, AcceptsFilesEditedWithLfLineEnds) {
+  CheckBench f;
+  for (const auto& path : {f.paths.configIni, f.paths.deviceFile, f.paths.mapFile}) {
+    std::string text = *f.sim.files.Content(path);
+    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+      text.erase(at, 1);
+    }
+    f.sim.files.PutFile(path, text);
+  }
+  EXPECT_EQ(f.Check(), 0) << f.err.str();
+  EXPECT_EQ(f.err.str(), "");
+  EXPECT_NE(f.out.str().find("entry\t1\tPlayer B\t/usr/bin/player-b\t1\tPlayer B\tPlayerB"),
+            std::string::npos)
+      << f.out.str();
+}
+
 // A running agent rereads a missing file on every tick: its reason is told once, and again
 // only when it changes or after the file was read.
 TEST(AgentConfigurationReasons, AreToldOncePerChange) {
