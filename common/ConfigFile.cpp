@@ -23,12 +23,16 @@ std::optional<std::int32_t> CheckValue(const std::array<std::int64_t, 7>& values
 
 Result<ConfigValues> ReadConfigFile(const Files& files, const ConfigPaths& paths) {
   if (!files.EntryExists(paths.configIni)) return Error{paths.configIni + " does not exist"};
-  auto content = files.ReadAll(paths.configIni);
+  auto content = files.ReadAll(paths.configIni, kConfigIniSizeLimit);
   if (!content) return content.error();
-  auto lines = SplitLines(*content);
-  if (lines.size() < 8) {
-    return Error{paths.configIni + " has " + std::to_string(lines.size()) +
-                 " lines; eight are needed"};
+  std::array<std::string_view, 8> lines;
+  LineReader reader(*content);
+  for (std::size_t count = 0; count < lines.size(); ++count) {
+    auto line = reader.Next();
+    if (!line) {
+      return Error{paths.configIni + " has " + std::to_string(count) + " lines; eight are needed"};
+    }
+    lines[count] = *line;
   }
 
   ConfigValues values;

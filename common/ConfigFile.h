@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -23,15 +24,19 @@ struct ConfigValues {
 
 inline constexpr int kMaxButtonCount = 11;
 
+// The largest config.ini read: it holds eight numbers.
+inline constexpr std::size_t kConfigIniSizeLimit = 1 << 20;
+
 // The constant added to each of lines 1 to 7 before the terms are combined into the check value.
 inline constexpr std::array<std::int32_t, 7> kCheckAddends = {19, 83, 7, 61, 29, 47, 5};
 
 // The exclusive-or of the seven terms value + addend; nothing when a term overflows 32 bits.
 std::optional<std::int32_t> CheckValue(const std::array<std::int64_t, 7>& values);
 
-// Reads and checks config.ini. Refused, with the reason, when the file is missing or has fewer
-// than eight lines, a value does not fit its type, the program count is 0, the button count is 0
-// or above 11, a term overflows, or line 8 is not the check value of lines 1 to 7.
+// Reads and checks config.ini. Refused, with the reason, when the file is missing or cannot be
+// read (see Files::ReadAll), has fewer than eight lines, a value does not fit its type, the
+// program count is 0, the button count is 0 or above 11, a term overflows, or line 8 is not the
+// check value of lines 1 to 7.
 Result<ConfigValues> ReadConfigFile(const Files& files, const ConfigPaths& paths);
 
 }  // namespace sv

@@ -41,18 +41,18 @@ std::optional<DeviceSetup> ParseDeviceFile(std::string_view text, DeviceFileRule
     if (!name) continue;
     // A name on the last line has no path line; its path reads as empty text.
     auto path = reader.Next();
-    setup.programs.push_back({std::string(Trim(*name)), std::string(Trim(path.value_or("")))});
+    setup.programs.push_back(
+        {std::string(Trim(*name)), std::string(Trim(path.value_or(std::string_view{})))});
   }
   return setup;
 }
 
-int LoadDeviceFile(const Files& files, const ConfigPaths& paths, ProgramTable& table,
-                   std::int32_t& mouseSpeed) {
-  if (!files.EntryExists(paths.deviceFile)) return -1;
-  auto text = files.ReadAll(paths.deviceFile);
-  if (!text) return -1;
+Result<int> LoadDeviceFile(const Files& files, const ConfigPaths& paths, ProgramTable& table,
+                           std::int32_t& mouseSpeed) {
+  auto text = files.ReadAll(paths.deviceFile, kDeviceFileSizeLimit);
+  if (!text) return text.error();
   auto setup = ParseDeviceFile(*text, {.maxPairs = table.size()});
-  if (!setup) return -1;
+  if (!setup) return Error{paths.deviceFile + " is not a device file"};
   mouseSpeed = setup->mouseSpeed;
   for (std::size_t i = 0; i < setup->programs.size(); ++i) {
     table[i].name = setup->programs[i].name;

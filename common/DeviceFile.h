@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@
 namespace sv {
 
 inline constexpr std::string_view kDeviceFileHeader = "Multi-Media Control Device Setup File";
+
+// The largest device.txt read: the setup tool writes twelve short lines.
+inline constexpr std::size_t kDeviceFileSizeLimit = 1 << 20;
 
 struct ProgramAssignment {
   std::string name;
@@ -39,10 +43,10 @@ struct DeviceFileRules {
 std::optional<DeviceSetup> ParseDeviceFile(std::string_view text, DeviceFileRules rules);
 
 // The agent's reader: fills the mouse speed and the names and paths of the entries read, and
-// returns how many pairs it read, or -1 when the file is missing or not a device file, in which
-// case nothing changes.
-int LoadDeviceFile(const Files& files, const ConfigPaths& paths, ProgramTable& table,
-                   std::int32_t& mouseSpeed);
+// returns how many pairs it read, or why the file was refused (it cannot be read, see
+// Files::ReadAll, or is not a device file), in which case nothing changes.
+Result<int> LoadDeviceFile(const Files& files, const ConfigPaths& paths, ProgramTable& table,
+                           std::int32_t& mouseSpeed);
 
 // The file as the setup tool writes it: header, mouse speed and three program pairs.
 std::string FormatDeviceFile(std::int32_t mouseSpeed,

@@ -1,6 +1,8 @@
 #include "MapFile.h"
 
+#include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "NumberText.h"
 #include "TextLines.h"
@@ -15,66 +17,102 @@ constexpr std::string_view kFileKey = "App_File = ";
 constexpr std::string_view kActionKey = "_ACTION = ";
 constexpr std::string_view kEnd = "- END -";
 
-// The trimmed text after `key` on the next line; nothing when there is no next line or it lacks
-// the key.
-std::optional<std::string> NextField(LineReader& reader, std::string_view key) {
+// The text after `key` on the next line, both trimmed; nothing when there is no next line or it
+// lacks the key.
+std::optional<std::string_view> NextField(LineReader& reader, std::string_view key) {
   auto line = reader.Next();
   if (!line) return std::nullopt;
   auto value = TextAfter(Trim(*line), key);
   if (!value) return std::nullopt;
-  return std::string(Trim(*value));
+  return Trim(*value);
 }
+
+// How many lines follow a section's App_Name line.
+std::size_t SectionBodyLines(int buttonCount) {
+  return 2 + static_cast<std::size_t>(std::min(buttonCount, kActionSlots));
+}
+
+// Reads a wanted section into `entry`: the id and name from its trimmed App_Name line, the
+// other fields from the lines `body` gives next. False when a value or a line is missing.
+bool ReadSection(std::string_view nameLine, std::string_view name, LineReader body, int buttonCount,
+                 MapEntry& entry) {
+  auto id = ReadNumberAs<std::int32_t>(nameLine);
+  if (!id) return false;
+  entry.programId = *id;
+  entry.appName = std::string(name);
+  auto appClass = NextField(body, kClassKey);
+  if (!appClass) return false;
+  entry.appClass = std::string(*appClass);
+  auto appFile = NextField(body, kFileKey);
+  if (!appFile) return false;
+  entry.appFile = std::string(*appFile);
+  for (int slot = 0; slot < buttonCount && slot < kActionSlots; ++slot) {
+    auto code = NextField(body, kActionKey);
+    if (!code) return false;
+    entry.actionCodes[slot] = std::string(*code);
+  }
+  return true;
+}
+
+// What the pass has found so far for one wanted name.
+struct Search {
+  std::optional<MapEntry> entry;  // nothing once a section of the name failed to read
+  std::size_t resumeAt = 0;       // the first line after the name's last section read
+};
 
 }  // namespace
 
-std::optional<MapEntry> LoadMapEntry(const Files& files, const ConfigPaths& paths,
-                                     std::string_view programName, int buttonCount,
-                                     const ShowWarningFn& showWarning) {
-  std::string_view wanted = Trim(programName);
-  MapEntry entry = MapEntry::Defaults(buttonCount);
-  if (!files.EntryExists(paths.mapFile)) return std::nullopt;
-  auto text = files.ReadAll(paths.mapFile);
-  if (!text) return std::nullopt;
-
-  LineReader reader(*text);
+std::vector<std::optional<MapEntry>> LoadMapEntries(std::string_view mapText,
+                                                    std::span<const std::string_view> programNames,
+                                                    int buttonCount,
+                                                    const ShowWarningFn& showWarning) {
+  std::vector<std::optional<MapEntry>> entries(programNames.size());
+  LineReader reader(mapText);
   auto header = reader.Next();
   if (!header || Trim(*header) != kMapFileHeader) {
-    showWarning(kMapHeaderWarning);
-    return std::nullopt;
+    for (std::size_t i = 0; i < programNames.size(); ++i) showWarning(kMapHeaderWarning);
+    return entries;
   }
   reader.Next();
-  while (auto line = reader.Next()) {
+
+  // Each name searches the lines as if alone: the lines of its own sections are not searched
+  // again for it, but they are for the other names.
+  std::unordered_map<std::string_view, Search> searches;
+  for (auto name : programNames) {
+    searches.try_emplace(Trim(name), Search{MapEntry::Defaults(buttonCount)});
+  }
+  for (std::size_t lineNumber = 3; auto line = reader.Next(); ++lineNumber) {
     std::string_view trimmed = Trim(*line);
     if (trimmed == kEnd) break;
     auto name = TextAfter(trimmed, kNameKey);
-    if (!name || Trim(*name) != wanted) continue;
-
-    auto id = ReadNumberAs<std::int32_t>(trimmed);
-    if (!id) return std::nullopt;
-    entry.programId = *id;
-    entry.appName = std::string(Trim(*name));
-    auto appClass = NextField(reader, kClassKey);
-    if (!appClass) return std::nullopt;
-    entry.appClass = *appClass;
-    auto appFile = NextField(reader, kFileKey);
-    if (!appFile) return std::nullopt;
-    entry.appFile = *appFile;
-    for (int slot = 0; slot < buttonCount && slot < kActionSlots; ++slot) {
-      auto code = NextField(reader, kActionKey);
-      if (!code) return std::nullopt;
-      entry.actionCodes[slot] = *code;
+    if (!name) continue;
+    auto search = searches.find(Trim(*name));
+    if (search == searches.end()) continue;
+    Search& found = search->second;
+    if (!found.entry || lineNumber < found.resumeAt) continue;
+    if (!ReadSection(trimmed, Trim(*name), reader, buttonCount, *found.entry)) {
+      found.entry.reset();
     }
+    found.resumeAt = lineNumber + 1 + SectionBodyLines(buttonCount);
   }
-  return entry;
+
+  for (std::size_t i = 0; i < programNames.size(); ++i) {
+    entries[i] = searches.at(Trim(programNames[i])).entry;
+  }
+  return entries;
 }
 
-int LoadMapFile(const Files& files, const ConfigPaths& paths, ProgramTable& table, int buttonCount,
-                const ShowWarningFn& showWarning) {
-  if (!files.EntryExists(paths.mapFile)) return -1;
+Result<int> LoadMapFile(const Files& files, const ConfigPaths& paths, ProgramTable& table,
+                        int buttonCount, const ShowWarningFn& showWarning) {
+  auto text = files.ReadAll(paths.mapFile, kMapFileSizeLimit);
+  if (!text) return text.error();
+  std::vector<std::string_view> names;
+  for (const auto& program : table) names.push_back(program.name);
+  auto entries = LoadMapEntries(*text, names, buttonCount, showWarning);
   int replaced = 0;
-  for (auto& program : table) {
-    if (auto entry = LoadMapEntry(files, paths, program.name, buttonCount, showWarning)) {
-      program.map = std::move(*entry);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (entries[i]) {
+      table[i].map = std::move(*entries[i]);
       ++replaced;
     }
   }

@@ -37,7 +37,15 @@ double ReadNumber(std::string_view text) {
   if (number.front() == '-' && number.size() > 1 && number[1] == '.') number.insert(1, "0");
   if (number.front() == '.') number.insert(0, "0");
   double value = 0.0;
-  std::from_chars(number.data(), number.data() + number.size(), value);
+  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    // Beyond double's range: a whole part that is not 0 is too large for any type, anything
+    // else is too close to 0 to tell from it.
+    std::string_view whole = std::string_view(number).substr(0, number.find('.'));
+    if (whole.find_first_of("123456789") != std::string_view::npos) {
+      value = number.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+    }
+  }
   return value;
 }
 

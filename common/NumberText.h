@@ -8,7 +8,8 @@ namespace sv {
 
 // Evaluates a decimal number from the start of the text: leading blanks, an optional sign,
 // digits (blanks between them are skipped) and an optional fraction. The number ends at the
-// first character that cannot continue it; text without digits reads as 0.
+// first character that cannot continue it; text without digits reads as 0. A number too large
+// for a double reads as an infinity, which no type's range holds.
 double ReadNumber(std::string_view text);
 
 // Rounds to the nearest integer, halves to the even neighbour; nothing when the value does not

@@ -20,6 +20,8 @@ struct MapEntry {
   // The entry for a program without a section: slots below the button count "NOT_DEFINED",
   // the others empty.
   static MapEntry Defaults(int buttonCount);
+
+  friend bool operator==(const MapEntry&, const MapEntry&) = default;
 };
 
 // One application key: the program device.txt assigns to it, and that program's map entry.

@@ -2,20 +2,18 @@
 
 namespace sv {
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t cr = text.find('\r', start);
-    if (cr == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      break;
-    }
-    lines.emplace_back(text.substr(start, cr - start));
-    start = cr + 1;
-    if (start < text.size() && text[start] == '\n') ++start;
+std::optional<std::string_view> LineReader::Next() {
+  if (rest_.empty()) return std::nullopt;
+  std::size_t end = 0;
+  while (end < rest_.size() && rest_[end] != '\r' && rest_[end] != '\n') ++end;
+  std::string_view line = rest_.substr(0, end);
+  std::size_t next = end;
+  if (next < rest_.size()) {
+    const bool crLf = rest_[next] == '\r' && next + 1 < rest_.size() && rest_[next + 1] == '\n';
+    next += crLf ? 2 : 1;
   }
-  return lines;
+  rest_.remove_prefix(next);
+  return line;
 }
 
 std::string_view Trim(std::string_view text) {

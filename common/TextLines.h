@@ -1,15 +1,9 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace sv {
-
-// The line rules of the configuration files: a line ends at CR LF or at a lone CR (a lone LF is
-// part of the line), and the end of the text ends the last line.
-std::vector<std::string> SplitLines(std::string_view text);
 
 // Removes leading and trailing blanks (0x20 only; tabs and other characters stay).
 std::string_view Trim(std::string_view text);
@@ -21,19 +15,18 @@ std::optional<std::string_view> TextAfter(std::string_view line, std::string_vie
 // The text before its first NUL character.
 std::string_view CutAtNul(std::string_view text);
 
-// Reads a file's lines one after the other; past the end every read gives nothing.
+// Reads a text's lines one after the other, each found only when asked for and given as a view
+// into the text, which must outlive the reader. A line ends at CR LF, at a lone CR or at a lone
+// LF (files edited by hand on Linux have LF), and the end of the text ends the last line; past
+// the end every read gives nothing. Copies are cheap and read on independently.
 class LineReader {
  public:
-  explicit LineReader(std::string_view text) : lines_(SplitLines(text)) {}
+  explicit LineReader(std::string_view text) : rest_(text) {}
 
-  std::optional<std::string> Next() {
-    if (next_ >= lines_.size()) return std::nullopt;
-    return lines_[next_++];
-  }
+  std::optional<std::string_view> Next();
 
  private:
-  std::vector<std::string> lines_;
-  std::size_t next_ = 0;
+  std::string_view rest_;
 };
 
 }  // namespace sv

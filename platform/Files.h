@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,8 +31,16 @@ class Files {
   // no entry matches.
   virtual std::optional<FileTime> LastWriteTime(std::string_view path) const = 0;
 
-  // The whole content of a regular file.
-  virtual Result<std::string> ReadAll(std::string_view path) const = 0;
+  // The whole content of a regular file (links followed) of at most `sizeLimit` bytes. Fails
+  // with the reason when the file cannot be opened (missing, no permission, a dangling link, a
+  // link loop), is not a regular file ("PATH is not a regular file": a directory, FIFO, device
+  // or socket, which is never waited on) or is larger than the limit ("PATH is larger than N
+  // bytes").
+  virtual Result<std::string> ReadAll(std::string_view path, std::size_t sizeLimit) const = 0;
+
+  // Opens the file as ReadAll does and closes it again without reading it: fails as ReadAll
+  // would.
+  virtual Result<void> CheckReadable(std::string_view path, std::size_t sizeLimit) const = 0;
 
   // Replaces the file's content as one step: a temporary file in the same directory is written
   // and flushed, then renamed over the old one. On failure the old file is untouched.

@@ -1,5 +1,7 @@
 #include "Agent.h"
 
+#include <iostream>
+
 #include "Launcher.h"
 #include "Version.h"
 #include "WindowTitles.h"
@@ -11,8 +13,10 @@ Agent::Agent(Platform& platform, TrayIcon& tray, AgentWindows& windows, AgentHoo
       tray_(tray),
       windows_(windows),
       hooks_(std::move(hooks)),
-      configuration_(*platform.files, ConfigPaths::BesideExecutable(*platform.files),
-                     [this](std::string_view text) { ShowWarning(text); }),
+      configuration_(
+          *platform.files, ConfigPaths::BesideExecutable(*platform.files),
+          [this](std::string_view text) { ShowWarning(text); },
+          [](std::string_view reason) { std::cerr << "sonavista: " << reason << '\n'; }),
       link_(*platform.hid, shownState_, [this] {
         if (dispatcher_) dispatcher_->state().ForgetButton();
       }) {

@@ -5,18 +5,22 @@
 namespace sv {
 
 AgentConfiguration::AgentConfiguration(const Files& files, ConfigPaths paths,
-                                       ShowWarningFn showWarning)
-    : files_(files), paths_(std::move(paths)), showWarning_(std::move(showWarning)) {}
+                                       ShowWarningFn showWarning, TellReasonFn tellReason)
+    : files_(files),
+      paths_(std::move(paths)),
+      showWarning_(std::move(showWarning)),
+      tellReason_(std::move(tellReason)) {}
 
 bool AgentConfiguration::ReadInstallation() {
-  if (!files_.EntryExists(paths_.mapFile)) {
+  if (auto map = files_.CheckReadable(paths_.mapFile, kMapFileSizeLimit); !map) {
     showWarning_(kMapMissingMessage);
+    Tell(map.error(), mapTold_);
     return false;
   }
   auto values = ReadConfigFile(files_, paths_);
   if (!values) {
-    refusal_ = values.error().message;
     showWarning_(kInvalidConfigMessage);
+    tellReason_(values.error().message);
     return false;
   }
   values_ = *values;
@@ -30,15 +34,27 @@ bool AgentConfiguration::DeviceFileExists() const { return files_.EntryExists(pa
 bool AgentConfiguration::LoadPrograms() {
   if (auto time = files_.LastWriteTime(paths_.deviceFile)) deviceTime_ = *time;
   if (auto time = files_.LastWriteTime(paths_.mapFile)) mapTime_ = *time;
-  if (LoadDeviceFile(files_, paths_, programs_, mouseSpeed_) < 0) {
-    showWarning_(kInvalidDeviceMessage);
-    return false;
+  return Accept(LoadDeviceFile(files_, paths_, programs_, mouseSpeed_), kInvalidDeviceMessage,
+                deviceTold_) &&
+         Accept(LoadMapFile(files_, paths_, programs_, values_.buttonCount, showWarning_),
+                kInvalidMapMessage, mapTold_);
+}
+
+bool AgentConfiguration::Accept(const Result<int>& loaded, std::string_view warning,
+                                std::string& lastTold) {
+  if (loaded) {
+    lastTold.clear();
+    return true;
   }
-  if (LoadMapFile(files_, paths_, programs_, values_.buttonCount, showWarning_) < 0) {
-    showWarning_(kInvalidMapMessage);
-    return false;
-  }
-  return true;
+  if (!warning.empty()) showWarning_(warning);
+  Tell(loaded.error(), lastTold);
+  return false;
+}
+
+void AgentConfiguration::Tell(const Error& refusal, std::string& lastTold) {
+  if (refusal.message == lastTold) return;
+  lastTold = refusal.message;
+  tellReason_(refusal.message);
 }
 
 bool AgentConfiguration::TimeChanged(const std::string& path, FileTime& stored) const {
@@ -55,8 +71,9 @@ void AgentConfiguration::ReloadIfChanged() {
 }
 
 void AgentConfiguration::ReloadBoth() {
-  LoadDeviceFile(files_, paths_, programs_, mouseSpeed_);
-  LoadMapFile(files_, paths_, programs_, values_.buttonCount, showWarning_);
+  // A file refused here shows nothing; the table keeps what the readers left in it.
+  Accept(LoadDeviceFile(files_, paths_, programs_, mouseSpeed_), {}, deviceTold_);
+  Accept(LoadMapFile(files_, paths_, programs_, values_.buttonCount, showWarning_), {}, mapTold_);
 }
 
 }  // namespace sv

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "ConfigFile.h"
 #include "ConfigPaths.h"
@@ -17,14 +20,20 @@ inline constexpr std::string_view kFirstRunMessage =
 inline constexpr std::string_view kInvalidDeviceMessage = "Invalid Device file";
 inline constexpr std::string_view kInvalidMapMessage = "Invalid Map file";
 
+using TellReasonFn = std::function<void(std::string_view reason)>;
+
 // The agent's view of the configuration directory: the installation values, the program table
 // and the mouse speed, read at start-up and again whenever device.txt or mapping.txt changes.
+// Why a file was refused goes to `tellReason`, after the message shown for it if any; a reason
+// is told once, until the file is read again or is refused for another one.
 class AgentConfiguration {
  public:
-  AgentConfiguration(const Files& files, ConfigPaths paths, ShowWarningFn showWarning);
+  AgentConfiguration(const Files& files, ConfigPaths paths, ShowWarningFn showWarning,
+                     TellReasonFn tellReason);
 
-  // mapping.txt must exist and config.ini must be valid; then the program table gets its start
-  // values. False after the message that ends the agent has been shown.
+  // mapping.txt must be readable (an unreadable one counts as missing) and config.ini valid;
+  // then the program table gets its start values. False after the message that ends the agent
+  // has been shown.
   bool ReadInstallation();
 
   bool DeviceFileExists() const;
@@ -39,10 +48,12 @@ class AgentConfiguration {
   const ConfigValues& values() const { return values_; }
   const ProgramTable& programs() const { return programs_; }
   std::int32_t mouseSpeed() const { return mouseSpeed_; }
-  // Why config.ini was refused, for diagnostics.
-  const std::string& refusal() const { return refusal_; }
 
  private:
+  // True when the file was read; otherwise shows `warning`, if given, and tells why.
+  bool Accept(const Result<int>& loaded, std::string_view warning, std::string& lastTold);
+  // Tells the reason unless it is the last one told for that file.
+  void Tell(const Error& refusal, std::string& lastTold);
   void ReloadBoth();
   // Stores the file's time when it differs from `stored`; true when it differed.
   bool TimeChanged(const std::string& path, FileTime& stored) const;
@@ -50,12 +61,14 @@ class AgentConfiguration {
   const Files& files_;
   ConfigPaths paths_;
   ShowWarningFn showWarning_;
+  TellReasonFn tellReason_;
   ConfigValues values_;
   ProgramTable programs_;
   std::int32_t mouseSpeed_ = 5;
   FileTime deviceTime_;
   FileTime mapTime_;
-  std::string refusal_;
+  std::string deviceTold_;
+  std::string mapTold_;
 };
 
 }  // namespace sv

@@ -30,11 +30,9 @@ void PrintTable(const AgentConfiguration& configuration, std::ostream& out) {
 int RunConfigurationCheck(const Files& files, const ConfigPaths& paths, std::ostream& out,
                           std::ostream& err) {
   AgentConfiguration configuration(
-      files, paths, [&err](std::string_view text) { err << "warning: " << text << '\n'; });
-  if (!configuration.ReadInstallation()) {
-    if (!configuration.refusal().empty()) err << "reason: " << configuration.refusal() << '\n';
-    return 1;
-  }
+      files, paths, [&err](std::string_view text) { err << "warning: " << text << '\n'; },
+      [&err](std::string_view reason) { err << "reason: " << reason << '\n'; });
+  if (!configuration.ReadInstallation()) return 1;
   // A first run would start the setup tool here and wait for it; the check only says so.
   if (!configuration.DeviceFileExists()) err << "warning: " << kFirstRunMessage << '\n';
   if (!configuration.LoadPrograms()) return 1;

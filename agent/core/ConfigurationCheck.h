@@ -10,9 +10,9 @@
 namespace sv {
 
 // Reads the configuration directory as start-up does, with no window, timer or device: every
-// message start-up would show goes to `err` as "warning: TEXT"; on success `out` gets the
-// installation values, the mouse speed and the program table. Returns the exit status: 0 when
-// start-up would go on, 1 when it would end.
+// message start-up would show goes to `err` as "warning: TEXT", and why a file was refused as
+// "reason: TEXT"; on success `out` gets the installation values, the mouse speed and the program
+// table. Returns the exit status: 0 when start-up would go on, 1 when it would end.
 int RunConfigurationCheck(const Files& files, const ConfigPaths& paths, std::ostream& out,
                           std::ostream& err);
 

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "Wildcard.h"
 
@@ -45,6 +47,45 @@ std::optional<std::string> FirstMatch(std::string_view path) {
   return std::nullopt;
 }
 
+// Closes the descriptor it holds.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+struct OpenFile {
+  Descriptor descriptor;
+  std::size_t size;
+};
+
+Error TooLarge(std::string_view path, std::size_t sizeLimit) {
+  return Error{std::string(path) + " is larger than " + std::to_string(sizeLimit) + " bytes"};
+}
+
+// Opens a regular file for reading. The open does not wait (a FIFO without a writer would block
+// an ordinary one) nor take a terminal as the controlling one; then what was opened is checked,
+// not the path, which may have changed in between.
+Result<OpenFile> OpenRegularFile(std::string_view path, std::size_t sizeLimit) {
+  std::string name(path);
+  Descriptor descriptor(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (descriptor.get() < 0) return SystemError("cannot open", path);
+  struct stat info {};
+  if (fstat(descriptor.get(), &info) != 0) return SystemError("cannot examine", path);
+  if (!S_ISREG(info.st_mode)) return Error{name + " is not a regular file"};
+  auto size = static_cast<std::size_t>(info.st_size);
+  if (size > sizeLimit) return TooLarge(path, sizeLimit);
+  return OpenFile{std::move(descriptor), size};
+}
+
 }  // namespace
 
 bool LinuxFiles::EntryExists(std::string_view path) const { return FirstMatch(path).has_value(); }
@@ -59,25 +100,33 @@ std::optional<FileTime> LinuxFiles::LastWriteTime(std::string_view path) const {
   return FileTime{static_cast<std::uint32_t>(stamp >> 32), static_cast<std::uint32_t>(stamp)};
 }
 
-Result<std::string> LinuxFiles::ReadAll(std::string_view path) const {
-  std::string name(path);
-  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return SystemError("cannot open", path);
-  std::string content;
-  char buffer[8192];
+Result<std::string> LinuxFiles::ReadAll(std::string_view path, std::size_t sizeLimit) const {
+  auto file = OpenRegularFile(path, sizeLimit);
+  if (!file) return file.error();
+  // One byte more than the file had when opened, so that a file that grew is seen.
+  std::string content(std::min(file->size, sizeLimit) + 1, '\0');
+  std::size_t filled = 0;
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    ssize_t n = read(file->descriptor.get(), content.data() + filled, content.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
-      auto error = SystemError("cannot read", path);
-      close(fd);
-      return error;
+      return SystemError("cannot read", path);
     }
     if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
+    filled += static_cast<std::size_t>(n);
+    if (filled == content.size()) {
+      if (filled > sizeLimit) return TooLarge(path, sizeLimit);
+      content.resize(std::min(sizeLimit + 1, 2 * content.size()));
+    }
   }
-  close(fd);
+  content.resize(filled);
   return content;
+}
+
+Result<void> LinuxFiles::CheckReadable(std::string_view path, std::size_t sizeLimit) const {
+  auto file = OpenRegularFile(path, sizeLimit);
+  if (!file) return file.error();
+  return {};
 }
 
 Result<void> LinuxFiles::WriteReplacing(std::string_view path, std::string_view content) {

@@ -19,14 +19,26 @@ SimFiles::SimFiles(std::string executableDirectory)
 }
 
 void SimFiles::PutFile(const std::string& path, std::string content) {
-  for (auto directory = Parent(path); !directory.empty(); directory = Parent(directory)) {
-    entries_.try_emplace(std::string(directory), Entry{true, {}, FileTime{}});
-  }
-  entries_[path] = Entry{false, std::move(content), NextTime()};
+  Put(path, Kind::kFile).content = std::move(content);
 }
 
-void SimFiles::PutDirectory(const std::string& path) {
-  entries_[path] = Entry{true, {}, NextTime()};
+void SimFiles::PutDirectory(const std::string& path) { Put(path, Kind::kDirectory); }
+
+void SimFiles::PutSpecialFile(const std::string& path) { Put(path, Kind::kSpecial); }
+
+void SimFiles::PutUnopenable(const std::string& path, std::string reason) {
+  Put(path, Kind::kUnopenable).openFailure = std::move(reason);
+}
+
+SimFiles::Entry& SimFiles::Put(const std::string& path, Kind kind) {
+  for (auto directory = Parent(path); !directory.empty(); directory = Parent(directory)) {
+    auto [parent, added] = entries_.try_emplace(std::string(directory));
+    if (added) parent->second.kind = Kind::kDirectory;
+  }
+  Entry& entry = entries_[path] = Entry{};
+  entry.kind = kind;
+  entry.written = NextTime();
+  return entry;
 }
 
 void SimFiles::Remove(const std::string& path) { entries_.erase(path); }
@@ -35,7 +47,7 @@ void SimFiles::FailNextWrite(std::string reason) { nextWriteFailure_ = std::move
 
 std::optional<std::string> SimFiles::Content(const std::string& path) const {
   auto* entry = Find(path);
-  if (!entry || entry->directory) return std::nullopt;
+  if (!entry || entry->kind != Kind::kFile) return std::nullopt;
   return entry->content;
 }
 
@@ -71,11 +83,37 @@ std::optional<FileTime> SimFiles::LastWriteTime(std::string_view path) const {
   return entry->written;
 }
 
-Result<std::string> SimFiles::ReadAll(std::string_view path) const {
+Result<const SimFiles::Entry*> SimFiles::OpenRegularFile(std::string_view path,
+                                                         std::size_t sizeLimit) const {
+  const std::string name(path);
   auto it = entries_.find(path);
-  if (it == entries_.end()) return Error{std::string(path) + ": No such file or directory"};
-  if (it->second.directory) return Error{std::string(path) + ": Is a directory"};
-  return it->second.content;
+  if (it == entries_.end()) return Error{"cannot open " + name + ": No such file or directory"};
+  const Entry& entry = it->second;
+  switch (entry.kind) {
+    case Kind::kUnopenable:
+      return Error{"cannot open " + name + ": " + entry.openFailure};
+    case Kind::kDirectory:
+    case Kind::kSpecial:
+      return Error{name + " is not a regular file"};
+    case Kind::kFile:
+      break;
+  }
+  if (entry.content.size() > sizeLimit) {
+    return Error{name + " is larger than " + std::to_string(sizeLimit) + " bytes"};
+  }
+  return &entry;
+}
+
+Result<std::string> SimFiles::ReadAll(std::string_view path, std::size_t sizeLimit) const {
+  auto entry = OpenRegularFile(path, sizeLimit);
+  if (!entry) return entry.error();
+  return (*entry)->content;
+}
+
+Result<void> SimFiles::CheckReadable(std::string_view path, std::size_t sizeLimit) const {
+  auto entry = OpenRegularFile(path, sizeLimit);
+  if (!entry) return entry.error();
+  return {};
 }
 
 Result<void> SimFiles::WriteReplacing(std::string_view path, std::string_view content) {
@@ -85,7 +123,7 @@ Result<void> SimFiles::WriteReplacing(std::string_view path, std::string_view co
     return error;
   }
   auto parent = entries_.find(Parent(path));
-  if (parent == entries_.end() || !parent->second.directory) {
+  if (parent == entries_.end() || parent->second.kind != Kind::kDirectory) {
     return Error{std::string(path) + ": No such file or directory"};
   }
   PutFile(std::string(path), std::string(content));

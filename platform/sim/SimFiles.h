@@ -7,15 +7,21 @@
 
 namespace sv {
 
-// An in-memory file system: regular files with contents and write times, and directories.
-// Every write advances a clock, so each change gives a new last-write time.
+// An in-memory file system: regular files with contents and write times, directories, and
+// entries that cannot be read as files (a FIFO or device; a file without read permission, a
+// dangling link, a link loop). Every write advances a clock, so each change gives a new
+// last-write time.
 class SimFiles final : public Files {
  public:
   explicit SimFiles(std::string executableDirectory = "/opt/sonavista");
 
-  // Creates missing parent directories too.
+  // Each Put creates missing parent directories too.
   void PutFile(const std::string& path, std::string content);
   void PutDirectory(const std::string& path);
+  // An entry that is not a regular file: a FIFO, a device or a socket.
+  void PutSpecialFile(const std::string& path);
+  // An entry that cannot be opened, for `reason` ("Permission denied", ...).
+  void PutUnopenable(const std::string& path, std::string reason);
   void Remove(const std::string& path);
   // The next write fails with this reason, leaving the file as it was.
   void FailNextWrite(std::string reason);
@@ -24,7 +30,8 @@ class SimFiles final : public Files {
 
   bool EntryExists(std::string_view path) const override;
   std::optional<FileTime> LastWriteTime(std::string_view path) const override;
-  Result<std::string> ReadAll(std::string_view path) const override;
+  Result<std::string> ReadAll(std::string_view path, std::size_t sizeLimit) const override;
+  Result<void> CheckReadable(std::string_view path, std::size_t sizeLimit) const override;
   Result<void> WriteReplacing(std::string_view path, std::string_view content) override;
   std::string ExecutableDirectory() const override;
   std::string ProgramsDirectory() const override { return programsDirectory; }
@@ -32,12 +39,17 @@ class SimFiles final : public Files {
   std::string programsDirectory = "/usr/bin";
 
  private:
+  enum class Kind { kFile, kDirectory, kSpecial, kUnopenable };
   struct Entry {
-    bool directory = false;
+    Kind kind = Kind::kFile;
     std::string content;
+    std::string openFailure;  // why an unopenable entry cannot be opened
     FileTime written;
   };
+  // A new entry at the path, written now.
+  Entry& Put(const std::string& path, Kind kind);
   const Entry* Find(std::string_view path) const;
+  Result<const Entry*> OpenRegularFile(std::string_view path, std::size_t sizeLimit) const;
   FileTime NextTime();
 
   std::map<std::string, Entry, std::less<>> entries_;

@@ -1,5 +1,7 @@
 #include "SetupServices.h"
 
+#include "DeviceFile.h"
+#include "MapFile.h"
 #include "TextLines.h"
 #include "WindowTitles.h"
 
@@ -21,7 +23,9 @@ SetupServices::SetupServices(Platform& platform, MessageView& messages, ConfigPa
 
 std::optional<std::string> SetupServices::OpenConfigFile(const std::string& path) const {
   if (!FileExists(path)) return std::nullopt;
-  auto text = platform_.files->ReadAll(path);
+  const std::size_t sizeLimit =
+      path == paths_.mapFile ? kMapFileSizeLimit : kDeviceFileSizeLimit;
+  auto text = platform_.files->ReadAll(path, sizeLimit);
   if (!text) {
     if (reportError_) reportError_(text.error().message);
     return std::nullopt;

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "AgentInstallation.h"
+#include "ConfigFile.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string kConfig = "3\r\n5\r\n2\r\n4\r\n50\r\n200\r\n255\r\n442\r\n";
 const std::string kDevice =
@@ -89,6 +97,99 @@ TEST_F(CheckCommand, AWrongMapHeaderWarnsOncePerProgramAndGoesOn) {
   EXPECT_EQ(result.err, warning + warning + warning);
   EXPECT_NE(result.out.find("entry\t0\tPlayer B\t/usr/bin/player-b\t-1\tNOT_DEFINED"),
             std::string::npos);
+}
+
+// What users make of the files: a FIFO or a device in place of one, a directory, a broken link,
+// a file far too large. Each is refused at once, with the reason, and never waited on.
+TEST_F(CheckCommand, RefusesAFileThatCannotBeReadAndSaysWhy) {
+  const std::string dir = fs::canonical(install.ConfigDirectory()).string() + "/";
+  auto fifo = [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); };
+  const std::string mapMissing = "warning: Control Map file Not Found\nreason: ";
+  struct Case {
+    const char* file;
+    std::function<void(const std::string& path)> make;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"mapping.txt", fifo, mapMissing + dir + "mapping.txt is not a regular file\n"},
+      {"mapping.txt", [](auto& path) { fs::create_symlink("/dev/zero", path); },
+       mapMissing + dir + "mapping.txt is not a regular file\n"},
+      {"mapping.txt", [](auto& path) { fs::create_directory(path); },
+       mapMissing + dir + "mapping.txt is not a regular file\n"},
+      {"mapping.txt", [](auto& path) { fs::create_symlink(path, path); },
+       mapMissing + "cannot open " + dir + "mapping.txt: Too many levels of symbolic links\n"},
+      {"mapping.txt", [](auto& path) { fs::create_symlink(path + ".gone", path); },
+       mapMissing + "cannot open " + dir + "mapping.txt: No such file or directory\n"},
+      {"mapping.txt",
+       [](auto& path) {
+         std::ofstream(path) << kMapping;
+         fs::resize_file(path, (16 << 20) + 1);
+       },
+       mapMissing + dir + "mapping.txt is larger than 16777216 bytes\n"},
+      {"config.ini", fifo,
+       "warning: Invalid Config file\nreason: " + dir + "config.ini is not a regular file\n"},
+      {"device.txt", fifo,
+       "warning: Invalid Device file\nreason: " + dir + "device.txt is not a regular file\n"},
+      {"device.txt",
+       [](auto& path) {
+         std::ofstream(path) << kDevice;
+         fs::resize_file(path, (1 << 20) + 1);
+       },
+       "warning: Invalid Device file\nreason: " + dir +
+           "device.txt is larger than 1048576 bytes\n"},
+  };
+  for (const auto& c : cases) {
+    PutAll();
+    const std::string path = dir + c.file;
+    fs::remove(path);
+    c.make(path);
+    auto result = Check();
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+    fs::remove_all(path);
+  }
+}
+
+TEST_F(CheckCommand, ReadsFilesEditedByHand) {
+  auto asEdited = [](std::string text, const char* lineEnd) {
+    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+      text.replace(at, 2, lineEnd);
+      at += std::string_view(lineEnd).size();
+    }
+    return text;
+  };
+  PutAll();
+  const std::string expected = Check().out;
+  ASSERT_NE(expected, "");
+  for (const char* lineEnd : {"\n", "  \n"}) {
+    install.PutConfigFile("config.ini", asEdited(kConfig, lineEnd));
+    // device.txt's first line must be exactly the header; blanks elsewhere are trimmed.
+    std::string device = asEdited(kDevice, lineEnd);
+    device.replace(0, device.find('\n'), "Multi-Media Control Device Setup File");
+    install.PutConfigFile("device.txt", device);
+    // No line end after "- END -".
+    std::string mapping = asEdited(kMapping, lineEnd);
+    install.PutConfigFile("mapping.txt", mapping.substr(0, mapping.rfind("- END -") + 7));
+    auto result = Check();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, expected);
+  }
+}
+
+TEST_F(CheckCommand, RefusesANumberTooLargeForAnyType) {
+  PutAll();
+  // The check value of the values as read when the long number was taken for 0.
+  const std::string huge(400, '9');
+  const auto check = sv::CheckValue({3, 5, 2, 4, 0, 200, 255});
+  install.PutConfigFile("config.ini", "3\r\n5\r\n2\r\n4\r\n" + huge + "\r\n200\r\n255\r\n" +
+                                          std::to_string(*check) + "\r\n");
+  auto result = Check();
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            "warning: Invalid Config file\nreason: line 5 (tick interval) is out of range\n");
 }
 
 TEST_F(CheckCommand, TheBundledConfigurationStartsAndAssignsKnownPrograms) {

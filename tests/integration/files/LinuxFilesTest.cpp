@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "LinuxFiles.h"
 #include "SimFiles.h"
@@ -28,6 +29,7 @@ class LinuxFilesTest : public ::testing::Test {
 
   std::string At(const std::string& relative) const { return (root / relative).string(); }
 
+  static constexpr std::size_t kLimit = 1000;
   fs::path root;
   LinuxFiles files;
 };
@@ -77,7 +79,7 @@ TEST_F(LinuxFilesTest, AWriteGivesANewLastWriteTime) {
 
 TEST_F(LinuxFilesTest, WriteReplacingKeepsTheOldFileWhenItFails) {
   ASSERT_TRUE(files.WriteReplacing(At("config/device.txt"), "new\r\ncontent"));
-  EXPECT_EQ(*files.ReadAll(At("config/device.txt")), "new\r\ncontent");
+  EXPECT_EQ(*files.ReadAll(At("config/device.txt"), kLimit), "new\r\ncontent");
 
   // The target is a directory: the rename fails, the directory stays, no temporary is left.
   auto failed = files.WriteReplacing(At("config/spare"), "x");
@@ -97,11 +99,69 @@ TEST_F(LinuxFilesTest, WriteReplacingKeepsThePermissions) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST_F(LinuxFilesTest, ReadAllSaysWhyItCannotRead) {
-  auto missing = files.ReadAll(At("config/mapping.txt"));
+// Each kind of entry that cannot be read as a file, made for real and in the simulated file
+// system: both refuse it with the same reason, and neither waits on a FIFO.
+TEST_F(LinuxFilesTest, OnlyRegularFilesWithinTheLimitAreReadAsTheSimulationDoes) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    std::function<void(SimFiles& sim, const std::string& path)> simulate;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](auto& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+       [](auto& sim, auto& path) { sim.PutSpecialFile(path); }},
+      {"a link to /dev/zero", [](auto& path) { fs::create_symlink("/dev/zero", path); },
+       [](auto& sim, auto& path) { sim.PutSpecialFile(path); }},
+      {"a directory", [](auto& path) { fs::create_directory(path); },
+       [](auto& sim, auto& path) { sim.PutDirectory(path); }},
+      {"a link loop", [](auto& path) { fs::create_symlink(path, path); },
+       [](auto& sim, auto& path) { sim.PutUnopenable(path, "Too many levels of symbolic links"); }},
+      {"a dangling link", [&](auto& path) { fs::create_symlink(At("config/gone"), path); },
+       [](auto& sim, auto& path) { sim.PutUnopenable(path, "No such file or directory"); }},
+      {"larger than the limit",
+       [](auto& path) { std::ofstream(path) << std::string(kLimit + 1, '\r'); },
+       [](auto& sim, auto& path) { sim.PutFile(path, std::string(kLimit + 1, '\r')); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = At("config/mapping.txt");
+    fs::remove(path);
+    c.make(path);
+    SimFiles sim;
+    c.simulate(sim, path);
+    EXPECT_TRUE(files.EntryExists(path));
+    EXPECT_TRUE(sim.EntryExists(path));
+    auto read = files.ReadAll(path, kLimit);
+    auto simulated = sim.ReadAll(path, kLimit);
+    ASSERT_FALSE(read);
+    ASSERT_FALSE(simulated);
+    EXPECT_EQ(read.error().message, simulated.error().message);
+    auto readable = files.CheckReadable(path, kLimit);
+    ASSERT_FALSE(readable);
+    EXPECT_EQ(readable.error().message, read.error().message);
+    EXPECT_FALSE(sim.CheckReadable(path, kLimit));
+  }
+  auto atTheLimit = files.ReadAll(At("config/mapping.txt"), kLimit + 1);
+  ASSERT_TRUE(atTheLimit) << atTheLimit.error().message;
+  EXPECT_EQ(*atTheLimit, std::string(kLimit + 1, '\r'));
+}
+
+TEST_F(LinuxFilesTest, AMissingFileIsRefusedAsTheSimulationDoes) {
+  auto missing = files.ReadAll(At("config/mapping.txt"), kLimit);
   ASSERT_FALSE(missing);
-  EXPECT_NE(missing.error().message.find("No such file"), std::string::npos);
-  EXPECT_FALSE(files.ReadAll(At("config/spare")));
+  EXPECT_EQ(missing.error().message,
+            SimFiles().ReadAll(At("config/mapping.txt"), kLimit).error().message);
+  EXPECT_TRUE(files.CheckReadable(At("config/device.txt"), kLimit));
+}
+
+TEST_F(LinuxFilesTest, AFileWithoutReadPermissionIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
+  chmod(At("config/device.txt").c_str(), 0200);
+  auto read = files.ReadAll(At("config/device.txt"), kLimit);
+  ASSERT_FALSE(read);
+  SimFiles sim;
+  sim.PutUnopenable(At("config/device.txt"), "Permission denied");
+  EXPECT_EQ(read.error().message, sim.ReadAll(At("config/device.txt"), kLimit).error().message);
 }
 
 TEST_F(LinuxFilesTest, TheExecutableDirectoryIsThisTestsOwn) {

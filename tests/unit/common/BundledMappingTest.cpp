@@ -7,7 +7,6 @@
 
 #include "ActionCode.h"
 #include "MapFile.h"
-#include "SimFiles.h"
 #include "TextLines.h"
 
 namespace sv {
@@ -151,14 +150,14 @@ TEST_F(BundledMapping, StoresKeyStrokesAsTheEditorWritesThem) {
 
 // The agent's own reader finds every section by its name and gets back what was written.
 TEST_F(BundledMapping, ReadsBackThroughTheAgentsReader) {
-  SimFiles files;
-  const ConfigPaths paths = ConfigPaths::In("/opt/sonavista/config");
-  files.PutFile(paths.mapFile, text);
   std::vector<std::string> warnings;
   const ShowWarningFn warn = [&warnings](std::string_view w) { warnings.emplace_back(w); };
+  std::vector<std::string_view> names;
+  for (const Section& s : sections) names.push_back(s.name);
+  const auto entries = LoadMapEntries(text, names, kButtons, warn);
   for (std::size_t k = 0; k < sections.size(); ++k) {
     const Section& s = sections[k];
-    const auto entry = LoadMapEntry(files, paths, s.name, kButtons, warn);
+    const auto& entry = entries[k];
     ASSERT_TRUE(entry) << s.name;
     EXPECT_EQ(entry->programId, static_cast<int>(k));
     EXPECT_EQ(entry->appClass, s.appClass);

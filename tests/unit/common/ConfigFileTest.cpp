@@ -104,6 +104,61 @@ TEST_F(ConfigFileTest, RefusesAShortOrMissingFile) {
   EXPECT_FALSE(Read(sevenLines));
 }
 
+TEST_F(ConfigFileTest, RefusesANumberBeyondAnyType) {
+  // The check value is computed as if the number read as 0, so only the range check refuses it.
+  const std::string huge(400, '9');
+  struct Case {
+    std::size_t line;
+    std::string text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {4, huge, "line 5 (tick interval) is out of range"},
+      {2, "-" + huge, "line 3 (volume repeat delay) is out of range"},
+      {6, huge + ".5", "line 7 (AA allowance) is out of range"},
+  };
+  for (const auto& c : cases) {
+    auto lines = good;
+    auto values = goodValues;
+    lines[c.line] = c.text;
+    values[c.line] = 0;
+    auto read = Read(ConfigText(lines, CheckOf(values)));
+    ASSERT_FALSE(read) << c.text;
+    EXPECT_EQ(read.error().message, c.reason);
+  }
+  auto read = Read(ConfigText(good, huge));
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().message, "line 8 (check value) is out of range");
+}
+
+TEST_F(ConfigFileTest, ReadsTheLineEndsOfAFileEditedByHand) {
+  const std::string check = CheckOf(goodValues);
+  std::string lf, mixed, noFinalEnd;
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    lf += good[i] + "\n";
+    mixed += good[i] + (i % 3 == 0 ? "\n" : i % 3 == 1 ? "\r\n" : "\r");
+    noFinalEnd += good[i] + "  \n";
+  }
+  for (const std::string& text : {lf + check + "\n", mixed + check, noFinalEnd + check + "  "}) {
+    auto values = Read(text);
+    ASSERT_TRUE(values) << values.error().message;
+    EXPECT_EQ(values->aaAllowance, 10);
+  }
+}
+
+TEST_F(ConfigFileTest, RefusesAFileItCannotReadAndSaysWhy) {
+  files.PutSpecialFile(paths.configIni);
+  auto special = ReadConfigFile(files, paths);
+  ASSERT_FALSE(special);
+  EXPECT_EQ(special.error().message, paths.configIni + " is not a regular file");
+
+  files.PutFile(paths.configIni,
+                ConfigText(good, CheckOf(goodValues)) + std::string(kConfigIniSizeLimit, '\n'));
+  auto large = ReadConfigFile(files, paths);
+  ASSERT_FALSE(large);
+  EXPECT_EQ(large.error().message, paths.configIni + " is larger than 1048576 bytes");
+}
+
 TEST_F(ConfigFileTest, IgnoresLinesAfterTheEighth) {
   EXPECT_TRUE(Read(ConfigText(good, CheckOf(goodValues)) + "junk\r\nmore\r\n"));
 }

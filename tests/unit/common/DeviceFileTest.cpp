@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DeviceFile.h"
 #include "SimFiles.h"
 
@@ -10,9 +12,14 @@ class DeviceFileTest : public ::testing::Test {
  protected:
   DeviceFileTest() { files.PutDirectory(paths.directory); }
 
+  // The number of pairs read, or -1 when the file was refused.
   int Load(const std::string& text) {
     files.PutFile(paths.deviceFile, text);
-    return LoadDeviceFile(files, paths, table, mouseSpeed);
+    return LoadAgain();
+  }
+  int LoadAgain() {
+    auto loaded = LoadDeviceFile(files, paths, table, mouseSpeed);
+    return loaded ? *loaded : -1;
   }
 
   SimFiles files;
@@ -46,7 +53,7 @@ TEST_F(DeviceFileTest, WritesTheTwelveLineLayoutWithCrLf) {
 TEST_F(DeviceFileTest, KeepsPathLetterCaseWhenWriting) {
   programs[0].path = "/home/Ann/bin/MyPlayer";
   ASSERT_TRUE(WriteDeviceFile(files, paths, 5, programs));
-  ASSERT_EQ(LoadDeviceFile(files, paths, table, mouseSpeed), 3);
+  ASSERT_EQ(LoadAgain(), 3);
   EXPECT_EQ(table[0].path, "/home/Ann/bin/MyPlayer");
 }
 
@@ -87,7 +94,73 @@ TEST_F(DeviceFileTest, RefusesAFileThatIsNotADeviceFileAndChangesNothing) {
     EXPECT_EQ(table[0].name, "None");
   }
   files.Remove(paths.deviceFile);
-  EXPECT_EQ(LoadDeviceFile(files, paths, table, mouseSpeed), -1);
+  EXPECT_EQ(LoadAgain(), -1);
+}
+
+TEST_F(DeviceFileTest, ReadsAFileEditedByHand) {
+  const std::string written = FormatDeviceFile(7, programs);
+  auto withLineEnds = [&](auto lineEnd) {
+    std::string text;
+    std::size_t start = 0, line = 0;
+    for (auto end = written.find("\r\n"); end != std::string::npos;
+         start = end + 2, end = written.find("\r\n", start)) {
+      text += written.substr(start, end - start) + lineEnd(line++);
+    }
+    return text;
+  };
+  const std::string edited[] = {
+      withLineEnds([](std::size_t) { return "\n"; }),
+      withLineEnds([](std::size_t line) { return line % 2 ? "\n" : "\r\n"; }),
+      // Blanks after the values, and no line end after "- END -".
+      std::string(kDeviceFileHeader) +
+          "\n\nCTRL MOUSE_MOVEMENT = 7  \n\n"
+          "App_Name = VLC media player \n/usr/bin/vlc  \nApp_Name = mpv\n/usr/bin/mpv\n"
+          "App_Name = None\nNot Set\n\n- END -",
+  };
+  for (const auto& text : edited) {
+    table = MakeProgramTable(3, 5);
+    mouseSpeed = 5;
+    ASSERT_EQ(Load(text), 3) << text;
+    EXPECT_EQ(mouseSpeed, 7);
+    EXPECT_EQ(table[0].name, "VLC media player");
+    EXPECT_EQ(table[0].path, "/usr/bin/vlc");
+    EXPECT_EQ(table[2].path, "Not Set");
+  }
+}
+
+TEST_F(DeviceFileTest, AFileThatCannotBeReadIsRefusedWithItsReason) {
+  struct Case {
+    const char* what;
+    std::function<void()> put;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { files.PutSpecialFile(paths.deviceFile); },
+       paths.deviceFile + " is not a regular file"},
+      {"a directory", [&] { files.PutDirectory(paths.deviceFile); },
+       paths.deviceFile + " is not a regular file"},
+      {"a link loop",
+       [&] { files.PutUnopenable(paths.deviceFile, "Too many levels of symbolic links"); },
+       "cannot open " + paths.deviceFile + ": Too many levels of symbolic links"},
+      {"too large",
+       [&] {
+         files.PutFile(paths.deviceFile,
+                       FormatDeviceFile(7, programs) + std::string(kDeviceFileSizeLimit, ' '));
+       },
+       paths.deviceFile + " is larger than 1048576 bytes"},
+      {"missing", [&] { files.Remove(paths.deviceFile); },
+       "cannot open " + paths.deviceFile + ": No such file or directory"},
+      {"not a device file", [&] { files.PutFile(paths.deviceFile, "Device File\r\n"); },
+       paths.deviceFile + " is not a device file"},
+  };
+  for (const auto& c : cases) {
+    c.put();
+    auto loaded = LoadDeviceFile(files, paths, table, mouseSpeed);
+    ASSERT_FALSE(loaded) << c.what;
+    EXPECT_EQ(loaded.error().message, c.reason);
+    EXPECT_EQ(mouseSpeed, 5);
+    EXPECT_EQ(table[0].name, "None");
+  }
 }
 
 TEST_F(DeviceFileTest, FindsPairsAnywhereUntilTheEndLineAndTrimsThem) {

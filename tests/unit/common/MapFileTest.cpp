@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <span>
+
 #include "MapFile.h"
 #include "SimFiles.h"
 
@@ -19,9 +22,11 @@ std::string MapText(const std::string& sections) {
 
 class MapFileTest : public ::testing::Test {
  protected:
+  // The number of map entries replaced, or -1 when the file was refused.
   int Load(const std::string& text) {
     files.PutFile(paths.mapFile, text);
-    return LoadMapFile(files, paths, table, 5, warn);
+    auto loaded = LoadMapFile(files, paths, table, 5, warn);
+    return loaded ? *loaded : -1;
   }
 
   SimFiles files;
@@ -111,9 +116,100 @@ TEST_F(MapFileTest, AWrongHeaderWarnsOncePerProgramAndChangesNothing) {
   EXPECT_EQ(table[0].map.programId, -1);
 }
 
-TEST_F(MapFileTest, AMissingFileIsMinusOne) {
-  EXPECT_EQ(LoadMapFile(files, paths, table, 5, warn), -1);
-  EXPECT_FALSE(LoadMapEntry(files, paths, "None", 5, warn));
+TEST_F(MapFileTest, ReadsAMapEditedByHand) {
+  table[0].name = "Player A";
+  table[1].name = "Player B";
+  const std::string written =
+      MapText(Section("000", "Player A", "a") + Section("001", "Player B", "b"));
+  auto replaceLineEnds = [&](auto lineEnd) {
+    std::string text;
+    std::size_t start = 0, line = 0;
+    for (auto end = written.find("\r\n"); end != std::string::npos;
+         start = end + 2, end = written.find("\r\n", start)) {
+      text += written.substr(start, end - start) + lineEnd(line++);
+    }
+    return text;
+  };
+  const std::string edited[] = {
+      replaceLineEnds([](std::size_t) { return "\n"; }),
+      replaceLineEnds([](std::size_t line) { return line % 2 ? "\n" : "\r\n"; }),
+      // Blanks at the ends of lines, and no line end after "- END -".
+      replaceLineEnds([](std::size_t) { return "  \n"; }) + "- END -",
+  };
+  for (const auto& text : edited) {
+    table[0].map = table[1].map = MapEntry::Defaults(5);
+    EXPECT_EQ(Load(text), 3) << text;
+    EXPECT_EQ(table[0].map.appClass, "a");
+    EXPECT_EQ(table[1].map.programId, 1);
+    EXPECT_EQ(table[1].map.actionCodes[4], "00000027");
+  }
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(MapFileTest, AFileThatCannotBeReadIsRefusedWithItsReasonAndChangesNothing) {
+  table[0].name = "Player A";
+  table[0].map.appClass = "kept";
+  struct Case {
+    const char* what;
+    std::function<void()> put;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"missing", [&] { files.Remove(paths.mapFile); },
+       "cannot open " + paths.mapFile + ": No such file or directory"},
+      {"a FIFO", [&] { files.PutSpecialFile(paths.mapFile); },
+       paths.mapFile + " is not a regular file"},
+      {"a directory", [&] { files.PutDirectory(paths.mapFile); },
+       paths.mapFile + " is not a regular file"},
+      {"without permission", [&] { files.PutUnopenable(paths.mapFile, "Permission denied"); },
+       "cannot open " + paths.mapFile + ": Permission denied"},
+      {"too large",
+       [&] {
+         files.PutFile(paths.mapFile, MapText(Section("000", "Player A", "a")) +
+                                          std::string(kMapFileSizeLimit, '\r'));
+       },
+       paths.mapFile + " is larger than 16777216 bytes"},
+  };
+  for (const auto& c : cases) {
+    c.put();
+    auto loaded = LoadMapFile(files, paths, table, 5, warn);
+    ASSERT_FALSE(loaded) << c.what;
+    EXPECT_EQ(loaded.error().message, c.reason);
+    EXPECT_EQ(table[0].map.appClass, "kept");
+  }
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(MapFileTest, ProgramsWithOneNameGetTheSameEntry) {
+  table[0].name = "Player A";
+  table[1].name = " Player A ";
+  Load(MapText(Section("000", "Player A", "a")));
+  EXPECT_EQ(table[1].map, table[0].map);
+  EXPECT_EQ(table[1].map.appClass, "a");
+}
+
+// "App_Name = " inside a section's own lines is not searched again for that section's name, but
+// it is for the other names, as when each name is looked up alone.
+TEST(MapEntries, EachNameIsSearchedAsIfAlone) {
+  const std::string text =
+      "Multi-Media Control Map File\r\n\r\n"
+      "000App_Name = A\r\nApp_Class = a App_Name = B\r\nApp_File = a\r\n"
+      "Play_ACTION = 1 App_Name = A\r\n\r\n"
+      "001App_Name = B\r\nApp_Class = b\r\nApp_File = b\r\nPlay_ACTION = 2\r\n\r\n- END -\r\n";
+  const ShowWarningFn ignore = [](std::string_view) {};
+  const std::string_view names[] = {"A", "B", "C"};
+  auto together = LoadMapEntries(text, names, 1, ignore);
+  ASSERT_EQ(together.size(), 3u);
+  ASSERT_TRUE(together[0]);
+  EXPECT_EQ(together[0]->appClass, "a App_Name = B");
+  EXPECT_EQ(together[0]->actionCodes[0], "1 App_Name = A");
+  // B's search meets "App_Name = B" first on A's class line, where no section can be read.
+  EXPECT_FALSE(together[1]);
+  EXPECT_EQ(together[2], MapEntry::Defaults(1));
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    EXPECT_EQ(LoadMapEntries(text, std::span(names).subspan(i, 1), 1, ignore)[0], together[i])
+        << names[i];
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "NumberText.h"
 
 namespace sv {
@@ -37,6 +40,20 @@ TEST(ReadNumberAs, RefusesValuesOutsideTheType) {
   EXPECT_EQ(ReadNumberAs<std::int32_t>("-2147483648"), INT32_MIN);
   EXPECT_FALSE(ReadNumberAs<std::int32_t>("2147483648"));
   EXPECT_EQ(ReadNumberAs<std::int32_t>("99999999999999999999999999999999999 x").has_value(), false);
+}
+
+TEST(ReadNumberAs, RefusesNumbersBeyondTheRangeOfADouble) {
+  const std::string huge(400, '9');
+  const std::string tiny = "0." + std::string(400, '0') + "1";
+  EXPECT_EQ(ReadNumber(huge), HUGE_VAL);
+  EXPECT_EQ(ReadNumber("-" + huge), -HUGE_VAL);
+  EXPECT_FALSE(ReadNumberAs<std::uint8_t>(huge));
+  EXPECT_FALSE(ReadNumberAs<std::int32_t>("-" + huge));
+  EXPECT_FALSE(ReadNumberAs<std::int32_t>(huge + "." + std::string(400, '0')));
+  // Too close to 0 to tell from it: 0, as the rounding would give.
+  EXPECT_EQ(ReadNumber(tiny), 0.0);
+  EXPECT_EQ(ReadNumberAs<std::uint8_t>(tiny), 0);
+  EXPECT_EQ(ReadNumberAs<std::uint8_t>("7" + tiny.substr(1)), 7);
 }
 
 }  // namespace

@@ -5,11 +5,18 @@
 namespace sv {
 namespace {
 
-using Lines = std::vector<std::string>;
+using Lines = std::vector<std::string_view>;
 
-TEST(SplitLines, EndsLinesAtCrLfOrLoneCrAndKeepsLoneLf) {
+Lines ReadLines(std::string_view text) {
+  Lines lines;
+  LineReader reader(text);
+  while (auto line = reader.Next()) lines.push_back(*line);
+  return lines;
+}
+
+TEST(LineReader, EndsLinesAtCrLfLoneCrOrLoneLf) {
   struct Case {
-    std::string text;
+    std::string_view text;
     Lines lines;
   };
   const Case cases[] = {
@@ -18,11 +25,30 @@ TEST(SplitLines, EndsLinesAtCrLfOrLoneCrAndKeepsLoneLf) {
       {"one\r\ntwo\r\n", {"one", "two"}},
       {"one\r\ntwo", {"one", "two"}},
       {"one\rtwo\r", {"one", "two"}},
-      {"one\ntwo\r\n", {"one\ntwo"}},
+      {"one\ntwo\n", {"one", "two"}},
+      {"one\ntwo\r\nthree\rfour", {"one", "two", "three", "four"}},
       {"\r\n\r\nlast", {"", "", "last"}},
+      {"\n\nlast\n", {"", "", "last"}},
       {"a\r\r\nb", {"a", "", "b"}},
+      {"a\n\r\nb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"a\r\n\nb", {"a", "", "b"}},
+      {"trailing  \n", {"trailing  "}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(ReadLines(c.text), c.lines) << c.text;
+}
+
+TEST(LineReader, GivesViewsIntoTheTextAndCopiesReadOnIndependently) {
+  const std::string text = "one\ntwo\nthree";
+  LineReader reader(text);
+  auto first = reader.Next();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->data(), text.data());
+  LineReader ahead = reader;
+  EXPECT_EQ(ahead.Next(), "two");
+  EXPECT_EQ(ahead.Next(), "three");
+  EXPECT_FALSE(ahead.Next());
+  EXPECT_EQ(reader.Next(), "two");
 }
 
 TEST(Trim, RemovesOnlyBlanks) {

@@ -54,6 +54,27 @@ TEST_F(Startup, EndsWithOneMessageWhenAFileIsMissingOrInvalid) {
       {"not a device file",
        [](auto& f) { f.sim.files.PutFile(f.paths.deviceFile, "x\r\n"); },
        {"Invalid Device file"}},
+      // An unreadable map counts as a missing one; the other files are refused as invalid.
+      {"mapping.txt a FIFO",
+       [](auto& f) { f.sim.files.PutSpecialFile(f.paths.mapFile); },
+       {"Control Map file Not Found"}},
+      {"mapping.txt a directory",
+       [](auto& f) { f.sim.files.PutDirectory(f.paths.mapFile); },
+       {"Control Map file Not Found"}},
+      {"mapping.txt without permission",
+       [](auto& f) { f.sim.files.PutUnopenable(f.paths.mapFile, "Permission denied"); },
+       {"Control Map file Not Found"}},
+      {"mapping.txt too large",
+       [](auto& f) {
+         f.sim.files.PutFile(f.paths.mapFile, kMapping + std::string(kMapFileSizeLimit, '\r'));
+       },
+       {"Control Map file Not Found"}},
+      {"config.ini a FIFO",
+       [](auto& f) { f.sim.files.PutSpecialFile(f.paths.configIni); },
+       {"Invalid Config file"}},
+      {"device.txt a FIFO",
+       [](auto& f) { f.sim.files.PutSpecialFile(f.paths.deviceFile); },
+       {"Invalid Device file"}},
   };
   for (const auto& c : cases) {
     AgentBench f;

@@ -77,6 +77,23 @@ TEST_F(TickLoop, SavingBothFilesRunsBothReadersTwiceAndAMissingFileRereadsEveryT
   EXPECT_EQ(sim.messages.shown().size(), 4u * 3u);
 }
 
+TEST_F(TickLoop, AFileThatBecomesUnreadableKeepsTheTableAndShowsNothing) {
+  StartOrFail();
+  const ProgramTable before = agent.configuration().programs();
+  for (const auto& path : {paths.deviceFile, paths.mapFile}) {
+    sim.files.PutSpecialFile(path);
+    IdleTick();
+    sim.files.PutUnopenable(path, "Permission denied");
+    IdleTick();
+  }
+  EXPECT_TRUE(sim.messages.shown().empty());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(agent.configuration().programs()[i].name, before[i].name);
+    EXPECT_EQ(agent.configuration().programs()[i].map, before[i].map);
+  }
+  EXPECT_EQ(before[1].map.appClass, "PlayerB");
+}
+
 TEST_F(TickLoop, TicksKeepRunningInsideAWarningBox) {
   StartOrFail();
   // While the map warning is shown, its box's event loop runs further ticks.
