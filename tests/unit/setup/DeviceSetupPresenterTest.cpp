@@ -440,6 +440,7 @@ TEST_F(SetupFixture, ComingForwardRestoresAndActivatesTheWindow) {
   sim.windows.At(view.window).minimised = true;
   presenter.ComeForward();
   EXPECT_EQ(sim.windows.restored, std::vector<WindowId>{view.window});
+  sim.windows.Settle();  // the window manager carries the activation out
   EXPECT_EQ(sim.windows.Active(), view.window);
 }
 

@@ -32,6 +32,7 @@ TEST_F(SetupFixture, AWindowWithTheApplicationTitleIsBroughtForwardInstead) {
   sim.windows.Open({"xterm", "Terminal"});
   EXPECT_EQ(StartSetupTool(services), SetupStart::AlreadyRunning);
   EXPECT_EQ(sim.windows.restored, std::vector<WindowId>{box});
+  sim.windows.Settle();  // the window manager carries the activation out
   EXPECT_EQ(sim.windows.Active(), box);
   EXPECT_TRUE(sim.instances.Claim("keyloom"));  // this start claimed nothing
 }
@@ -50,6 +51,7 @@ TEST_F(SetupFixture, TheRunningSetupToolComesForwardWhenASecondStartAsks) {
   sim.instances.AnswerForwardRequests(kSetupInstanceName, [this] { presenter.ComeForward(); });
   sim.windows.Open({"xterm", "Terminal"});
   EXPECT_TRUE(sim.instances.AskHolderForward(kSetupInstanceName));
+  sim.windows.Settle();  // the window manager carries the activation out
   EXPECT_EQ(sim.windows.Active(), view.window);
 }
 
