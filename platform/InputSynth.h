@@ -3,13 +3,9 @@
 #include <cstdint>
 #include <span>
 
-namespace sv {
+#include "Geometry.h"
 
-struct Point {
-  int x = 0;
-  int y = 0;
-  friend bool operator==(const Point&, const Point&) = default;
-};
+namespace sv {
 
 // One keyboard input record: a Windows virtual-key code pressed or released.
 struct KeyRecord {

@@ -3,24 +3,10 @@
 #include <cstdint>
 
 #include "Desktop.h"
+#include "Geometry.h"
 #include "InputSynth.h"
 
 namespace sv {
-
-struct Size {
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const Size&, const Size&) = default;
-};
-
-// A rectangle in pixels: left and top edge, width and height.
-struct Rect {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
 
 struct Colour {
   std::uint8_t red = 0;

@@ -43,25 +43,6 @@ std::string ConfigIni(const std::array<std::int64_t, 7>& values) {
   return text + std::to_string(*sv::CheckValue(values)) + "\r\n";
 }
 
-// Live processes whose command line contains `text` (zombies left out).
-std::vector<pid_t> ProcessesWith(const std::string& text) {
-  std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream cmdline(entry.path() / "cmdline");
-    std::string words((std::istreambuf_iterator<char>(cmdline)), {});
-    if (words.find(text) == std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto close = line.rfind(')');
-    if (close != std::string::npos && line.substr(close + 2, 1) == "Z") continue;
-    found.push_back(static_cast<pid_t>(std::stol(name)));
-  }
-  return found;
-}
-
 // Whether a test client's log says that it has the keyboard focus now.
 bool HasFocus(const std::vector<std::string>& log) {
   for (auto it = log.rbegin(); it != log.rend(); ++it) {

@@ -1,5 +1,7 @@
 #include "LineProcess.h"
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using Clock = std::chrono::steady_clock;
@@ -12,6 +14,32 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     if (Clock::now() >= end) return condition();
     std::this_thread::sleep_for(20ms);
   }
+}
+
+namespace {
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+std::vector<pid_t> ProcessesWith(const std::string& text, bool atStart) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string command = ReadWhole(entry.path() / "cmdline");
+    const std::string state = ReadWhole(entry.path() / "stat");
+    const auto close = state.rfind(')');
+    if (close != std::string::npos && state.substr(close + 2, 1) == "Z") continue;
+    const auto at = command.find(text);
+    if (at != std::string::npos && (at == 0 || !atStart)) {
+      found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+  }
+  return found;
 }
 
 bool LineProcess::Start(const std::string& program, const std::vector<std::string>& arguments,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QProcess>
 #include <chrono>
 #include <functional>
@@ -10,6 +12,9 @@
 // Polls `condition` until it holds or `timeout` has passed; returns its last answer.
 bool WaitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// Live processes, zombies left out, whose command line holds `text` (`atStart`: begins with it).
+std::vector<pid_t> ProcessesWith(const std::string& text, bool atStart = false);
 
 // A child process whose output (standard output and error merged) is kept line by line, so that
 // a test can wait for what the process says instead of sleeping.

@@ -47,24 +47,6 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Live processes whose command line holds `text` (`atStart`: begins with it).
-std::vector<pid_t> ProcessesWith(const std::string& text, bool atStart = false) {
-  std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string command = ReadFile(entry.path() / "cmdline");
-    const std::string state = ReadFile(entry.path() / "stat");
-    const auto close = state.rfind(')');
-    if (close != std::string::npos && state.substr(close + 2, 1) == "Z") continue;
-    const auto at = command.find(text);
-    if (at != std::string::npos && (at == 0 || !atStart)) {
-      found.push_back(static_cast<pid_t>(std::stol(name)));
-    }
-  }
-  return found;
-}
-
 void Xdotool(const std::vector<std::string>& arguments) {
   const ProcessOutput result = RunProgram("xdotool", arguments);
   EXPECT_EQ(result.exitCode, 0) << "xdotool failed: " << result.err;
