@@ -12,7 +12,7 @@ struct KeyEditorTarget {
   std::string parameters;  // Label2: the current action display text
 };
 
-// The window that opens the key editor: its Apply and Cancel act on that window's selected row.
+// The window that opens the key editor: Apply acts on that window's selected row.
 class KeyEditorHost {
  public:
   virtual ~KeyEditorHost() = default;
@@ -22,8 +22,6 @@ class KeyEditorHost {
   virtual void SaveMapFile(std::string_view code) = 0;
   // Shows the capture text as the selected row's "Parameters".
   virtual void ShowCaptureInRow(std::string_view text) = 0;
-  // The key editor has closed: no row stays selected, Modify shows its normal picture.
-  virtual void KeyEditorClosed() = 0;
 };
 
 }  // namespace sv

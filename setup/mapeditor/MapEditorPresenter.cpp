@@ -90,6 +90,9 @@ void MapEditorPresenter::OpenKeyEditor(bool fromModify) {
   const ButtonRowForm& row = form_.rows[static_cast<std::size_t>(form_.selectedRow)];
   view_.ShowKeyEditor({form_.programs[static_cast<std::size_t>(form_.selectedProgram)], row.button,
                        row.parameters});
+  form_.selectedRow = -1;
+  form_.modifyPressed = false;
+  Refresh();
 }
 
 void MapEditorPresenter::SaveMapFile(std::string_view code) {
@@ -113,12 +116,6 @@ void MapEditorPresenter::SaveMapFile(std::string_view code) {
 void MapEditorPresenter::ShowCaptureInRow(std::string_view text) {
   if (form_.selectedRow < 0) return;
   form_.rows[static_cast<std::size_t>(form_.selectedRow)].parameters = std::string(text);
-}
-
-void MapEditorPresenter::KeyEditorClosed() {
-  form_.selectedRow = -1;
-  form_.modifyPressed = false;
-  Refresh();
 }
 
 void MapEditorPresenter::Cmd_OK_Click() {

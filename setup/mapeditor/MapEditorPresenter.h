@@ -37,7 +37,7 @@ class MapEditorView {
   virtual ~MapEditorView() = default;
 
   virtual void Present(const MapEditorForm& form) = 0;
-  // The key editor for the selected row, modally; returns when it has closed.
+  // The key editor for the selected row, modally; returns when Apply or Cancel has closed it.
   virtual void ShowKeyEditor(const KeyEditorTarget& target) = 0;
   // Closes the window.
   virtual void Unload() = 0;
@@ -73,7 +73,6 @@ class MapEditorPresenter final : public KeyEditorHost {
 
   void SaveMapFile(std::string_view code) override;
   void ShowCaptureInRow(std::string_view text) override;
-  void KeyEditorClosed() override;
 
   const MapEditorForm& form() const { return form_; }
   const std::string& buffer() const { return buffer_; }

@@ -9,19 +9,17 @@
 namespace sv::testing {
 
 // The map editor window as the presenter sees it; the key editor it opens runs `whileEditing`
-// and then closes as its Apply or Cancel would.
+// (what its Apply would do, or nothing for Cancel) and closes.
 class FakeMapEditorView final : public MapEditorView {
  public:
   void Present(const MapEditorForm&) override { ++presented; }
   void ShowKeyEditor(const KeyEditorTarget& target) override {
     opened.push_back(target);
     if (whileEditing) whileEditing();
-    host->KeyEditorClosed();
   }
   void Unload() override { unloaded = true; }
   void EndSetupTool() override { ended = true; }
 
-  KeyEditorHost* host = nullptr;
   std::function<void()> whileEditing;
   int presented = 0;
   std::vector<KeyEditorTarget> opened;
@@ -30,8 +28,6 @@ class FakeMapEditorView final : public MapEditorView {
 };
 
 struct MapEditorBench : SetupBench {
-  MapEditorBench() { editorView.host = &editor; }
-
   std::string Map() const { return *sim.files.Content(paths.mapFile); }
   void LoadEditorOrFail() {
     ASSERT_TRUE(editor.Form_Load()) << ::testing::PrintToString(sim.messages.texts());
