@@ -37,7 +37,7 @@ ActionLine ReadActionLine(std::string_view text, std::string_view line) {
 
 }  // namespace
 
-void ParseMapBuffer(std::string_view buffer, SlotTable& slots) {
+void ParseMapBuffer(std::string_view buffer, SlotTable& slotTable) {
   const std::size_t n = buffer.size();
   std::size_t slot = 0;
   std::size_t code = 0;
@@ -52,9 +52,10 @@ void ParseMapBuffer(std::string_view buffer, SlotTable& slots) {
       if (buffer.compare(p, kActionKey.size(), kActionKey) != 0) continue;
       const std::size_t at = p + kActionKey.size();
       if (at + kActionCodeLength > n) return;
-      if (slot < slots.size()) {
-        std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(at), kActionCodeLength,
-                    slots[slot].begin() + static_cast<std::ptrdiff_t>(code * kActionCodeLength));
+      if (slot < slotTable.size()) {
+        std::copy_n(
+            buffer.begin() + static_cast<std::ptrdiff_t>(at), kActionCodeLength,
+            slotTable[slot].begin() + static_cast<std::ptrdiff_t>(code * kActionCodeLength));
       }
       if (++code == kButtonsPerProgram) {
         code = 0;

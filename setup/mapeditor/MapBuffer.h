@@ -25,7 +25,7 @@ using SlotTable = std::array<ProgramSlot, kProgramSlotCount>;
 // and the end of its line, the next five "_ACTION = " codes fill the next slot, wherever they
 // lie. Stops at the end of the buffer whatever is cut short there (a name line without its end,
 // a code of fewer than eight bytes); sections from the 101st on fill nothing.
-void ParseMapBuffer(std::string_view buffer, SlotTable& slots);
+void ParseMapBuffer(std::string_view buffer, SlotTable& slotTable);
 
 // The code of button row `row` (1 to 5) in a slot.
 std::string_view SlotCode(const ProgramSlot& slot, int row);

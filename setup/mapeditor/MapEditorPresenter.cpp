@@ -7,8 +7,8 @@
 namespace sv {
 
 MapEditorPresenter::MapEditorPresenter(SetupServices& services, MapEditorView& view,
-                                       SlotTable& slots)
-    : services_(services), view_(view), slots_(slots) {}
+                                       SlotTable& slotTable)
+    : services_(services), view_(view), slots_(slotTable) {}
 
 bool MapEditorPresenter::Form_Load() {
   form_ = {};

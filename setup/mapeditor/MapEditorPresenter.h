@@ -50,7 +50,7 @@ class MapEditorView {
 // slot table they show their codes from.
 class MapEditorPresenter final : public KeyEditorHost {
  public:
-  MapEditorPresenter(SetupServices& services, MapEditorView& view, SlotTable& slots);
+  MapEditorPresenter(SetupServices& services, MapEditorView& view, SlotTable& slotTable);
 
   // Loads the window: the buffer and slot table from mapping.txt, the program list, the first
   // program's rows. False when the setup tool must end (a warning has said why).

@@ -6,8 +6,8 @@
 namespace sv::testing {
 namespace {
 
-std::string Slot(const SlotTable& slots, std::size_t slot) {
-  return std::string(slots[slot].data(), slots[slot].size());
+std::string Slot(const SlotTable& slotTable, std::size_t slot) {
+  return std::string(slotTable[slot].data(), slotTable[slot].size());
 }
 
 const std::string kPlayerCodes =
@@ -15,10 +15,10 @@ const std::string kPlayerCodes =
     "4d0000002500000027";
 
 TEST(ParseMapBuffer, FillsOneSlotPerSectionInFileOrder) {
-  SlotTable slots{};
-  ParseMapBuffer(kThreePlayers, slots);
-  for (std::size_t slot = 0; slot < 3; ++slot) EXPECT_EQ(Slot(slots, slot), kPlayerCodes);
-  EXPECT_EQ(Slot(slots, 3), std::string(40, '\0'));
+  SlotTable slotTable{};
+  ParseMapBuffer(kThreePlayers, slotTable);
+  for (std::size_t slot = 0; slot < 3; ++slot) EXPECT_EQ(Slot(slotTable, slot), kPlayerCodes);
+  EXPECT_EQ(Slot(slotTable, 3), std::string(40, '\0'));
 }
 
 TEST(ParseMapBuffer, ReadsFilesWithAnyLineEnds) {
@@ -38,9 +38,9 @@ TEST(ParseMapBuffer, ReadsFilesWithAnyLineEnds) {
   std::string mixed = withEnds("\n");
   mixed.replace(mixed.find("\nPlay_"), 1, "\r");
   for (const std::string& text : {withEnds("\n"), withEnds("\r"), mixed}) {
-    SlotTable slots{};
-    ParseMapBuffer(text, slots);
-    for (std::size_t slot = 0; slot < 3; ++slot) EXPECT_EQ(Slot(slots, slot), kPlayerCodes);
+    SlotTable slotTable{};
+    ParseMapBuffer(text, slotTable);
+    for (std::size_t slot = 0; slot < 3; ++slot) EXPECT_EQ(Slot(slotTable, slot), kPlayerCodes);
     EXPECT_EQ(ProgramNames(text), (std::vector<std::string>{"Player A", "Player B", "Player C"}));
     ASSERT_EQ(SectionsOf(text, "Player B").size(), 1u);
     EXPECT_EQ(SectionsOf(text, "Player B")[0].lines.size(), 5u);
@@ -68,11 +68,11 @@ TEST(ParseMapBuffer, StopsAtTheEndOfTheBufferWhereverItIsCut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SlotTable slots{};
-    slots[1].fill('x');
-    ParseMapBuffer(c.text, slots);
-    EXPECT_EQ(Slot(slots, 0), kPlayerCodes);
-    EXPECT_EQ(Slot(slots, 1), c.slot1);
+    SlotTable slotTable{};
+    slotTable[1].fill('x');
+    ParseMapBuffer(c.text, slotTable);
+    EXPECT_EQ(Slot(slotTable, 0), kPlayerCodes);
+    EXPECT_EQ(Slot(slotTable, 1), c.slot1);
   }
 }
 
@@ -83,9 +83,9 @@ TEST(ParseMapBuffer, SectionsFromThe101stOnFillNoSlot) {
     std::snprintf(id, sizeof id, "%03d", k);
     sections += MapSection(id, "Player " + std::to_string(k), "p");
   }
-  SlotTable slots{};
-  ParseMapBuffer(MapFile(sections), slots);
-  EXPECT_EQ(Slot(slots, 99), kPlayerCodes);
+  SlotTable slotTable{};
+  ParseMapBuffer(MapFile(sections), slotTable);
+  EXPECT_EQ(Slot(slotTable, 99), kPlayerCodes);
   EXPECT_EQ(ProgramNames(MapFile(sections)).size(), 101u);
   EXPECT_EQ(SlotOfProgramId("099"), 99);
   for (std::string_view id : {"100", "0a1", "42", "0420", " 42"}) {

@@ -44,9 +44,9 @@ struct MapEditorBench : SetupBench {
     editorView.whileEditing = nullptr;
   }
 
-  SlotTable slots{};
+  SlotTable slotTable{};
   FakeMapEditorView editorView;
-  MapEditorPresenter editor{services, editorView, slots};
+  MapEditorPresenter editor{services, editorView, slotTable};
 };
 
 }  // namespace sv::testing

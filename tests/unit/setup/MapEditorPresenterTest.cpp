@@ -68,8 +68,8 @@ TEST_F(MapEditorTest, OneChangeRewritesExactlyTheEightBytesOfThatCode) {
   EXPECT_EQ(editor.form().rows[1].parameters, "CTRL- A");
   EXPECT_EQ(editor.form().selectedRow, -1);
   EXPECT_FALSE(editor.form().modifyPressed);
-  EXPECT_EQ(std::string(slots[2].data() + 8, 8), "00001141");
-  EXPECT_EQ(std::string(slots[1].data() + 8, 8), "00001150");
+  EXPECT_EQ(std::string(slotTable[2].data() + 8, 8), "00001141");
+  EXPECT_EQ(std::string(slotTable[1].data() + 8, 8), "00001150");
   EXPECT_EQ(Map(), kThreePlayers);  // nothing on disk before Save
   editor.Cmd_OK_Click();
   std::string expected = kThreePlayers;
@@ -116,7 +116,7 @@ TEST_F(MapEditorTest, CancelLeavesTheFileAndReopeningShowsItsCodes) {
   EXPECT_TRUE(editorView.unloaded);
   EXPECT_EQ(Map(), kThreePlayers);
 
-  SlotTable reopenedSlots = slots;
+  SlotTable reopenedSlots = slotTable;
   MapEditorPresenter reopened(services, editorView, reopenedSlots);
   ASSERT_TRUE(reopened.Form_Load());
   EXPECT_EQ(reopened.form().rows[0].parameters, "SPACEBAR");
