@@ -11,7 +11,7 @@ namespace sv {
 
 namespace {
 
-constexpr QSize kClientSize(380, 194);
+constexpr QSize kClientSize(380, 206);
 constexpr int kPollMilliseconds = 50;
 
 QString FromUtf8(const std::string& text) {
@@ -62,6 +62,13 @@ KeyEditorDialog::KeyEditorDialog(const KeyboardState& keyNames, KeyEditorHost& h
   setWindowIcon(QApplication::windowIcon());
   setFont(QFont("MS Sans Serif", 8));
 
+  // What the background picture names beside each field.
+  const std::pair<const char*, int> captions[] = {
+      {"Application", 35}, {"Remote Button", 67}, {"Current key", 95}, {"New key", 126}};
+  for (const auto& [text, top] : captions) {
+    auto* caption = new QLabel(text, this);
+    caption->setGeometry(20, top, 88, 14);
+  }
   program_ = Field(QRect(112, 32, 249, 20));
   button_ = Field(QRect(112, 64, 249, 20));
   parameters_ = Field(QRect(112, 92, 249, 20));

@@ -63,9 +63,9 @@ MapEditorWindow::MapEditorWindow(SetupServices& services, SlotTable& slotTable, 
 
   modify_ = new PictureButton("Modify", this);
   modify_->setGeometry(408, 80, 52, 20);
-  save_ = new PictureButton("&Save", this);
+  save_ = new PictureButton("Save", this);
   save_->setGeometry(296, 264, 62, 20);
-  cancel_ = new PictureButton("&Cancel", this);
+  cancel_ = new PictureButton("Cancel", this);
   cancel_->setGeometry(392, 264, 62, 20);
   connect(modify_, &QAbstractButton::pressed, this, [this] {
     presenter_.cmd_mod_MouseDown();

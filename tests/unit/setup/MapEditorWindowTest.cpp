@@ -25,12 +25,9 @@ bool PollUntil(const std::function<bool()>& done) {
   return done();
 }
 
-class MapEditorWindowTest : public ::testing::Test {
+class MapEditorWindowTest : public ::testing::Test, WithApp {
  protected:
-  MapEditorWindowTest() {
-    App();
-    sim.files.PutFile(paths.mapFile, kThreePlayers);
-  }
+  MapEditorWindowTest() { sim.files.PutFile(paths.mapFile, kThreePlayers); }
   void LoadOrFail() {
     ASSERT_TRUE(window.LoadModeless()) << ::testing::PrintToString(sim.messages.texts());
   }
@@ -62,6 +59,7 @@ TEST_F(MapEditorWindowTest, TheWindowAsDesigned) {
   EXPECT_EQ(Geometry(window.Cmd_Cancel()), QRect(392, 264, 62, 20));
   EXPECT_EQ(window.ListView1().headerItem()->text(0), "Remote Button");
   EXPECT_EQ(window.ListView1().headerItem()->text(1), "Parameters");
+  EXPECT_EQ(window.Cmd_OK().text(), "Save");
   EXPECT_EQ(window.App_List().count(), 3);
   EXPECT_EQ(window.App_List().currentText(), "Player A");
   EXPECT_EQ(Column(0), (QStringList{"Play", "Stop", "Mute", "Back", "Fwd"}));
