@@ -188,7 +188,8 @@ std::string_view ModifierPrefix(std::uint32_t modifierPart) {
 
 std::string KeyDisplayName(const KeyboardState& keyboard, std::uint8_t virtualKey) {
   std::string systemName = keyboard.KeyName(virtualKey);
-  if (CharacterCount(systemName) == 1) return systemName;
+  // The space bar's character shows as nothing: it is named by the table.
+  if (CharacterCount(systemName) == 1 && systemName != " ") return systemName;
   return UnicodeUpper(KeyNameTable()[virtualKey]);
 }
 

@@ -20,7 +20,8 @@ std::string_view ModifierPrefix(std::uint32_t modifierPart);
 
 // The name shown for a key: the system's name when it is exactly one character (one UTF-8 code
 // point, as the keyboard returns it), so that letters, digits and punctuation follow the user's
-// layout; otherwise the table's name, upper-cased.
+// layout; otherwise (and for the space bar, whose character is blank) the table's name,
+// upper-cased.
 std::string KeyDisplayName(const KeyboardState& keyboard, std::uint8_t virtualKey);
 
 // The readable form of an action code: the modifier prefix followed by the key's display name,

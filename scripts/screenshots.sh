@@ -4,8 +4,9 @@
 # Takes the README's pictures of the tray menu, the shut-down confirmation and the About window
 # from the real agent on a private virtual display (scripts/with-test-services.sh: Xvfb, openbox,
 # trayer and a logind mock on a private system bus), driven by the virtual remote and xdotool,
-# and of the setup tool's Device Setup window. Writes docs/tray-menu.png, docs/shut-down.png,
-# docs/about.png and docs/device-setup.png.
+# and of the setup tool's Device Setup window, map editor and key editor. Writes
+# docs/tray-menu.png, docs/shut-down.png, docs/about.png, docs/device-setup.png,
+# docs/map-editor.png and docs/key-editor.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ -z "${SV_TEST_SERVICES:-}" ]]; then
@@ -146,8 +147,37 @@ device_setup=$(window_titled "Sonavista - Device Setup V1.0.9")
 # The pointer away from the window, so that it stands over no button.
 xdotool mousemove 5 1000
 import -window root -crop "$(frame_of "$device_setup")" +repage "$out/device-setup.png"
+
+# OPEN shows the map editor; the first program's second button is selected from the keyboard.
+xdotool mousemove --window "$device_setup" 385 414 click 1
+until_true 10 window_titled "Sonavista - Editor" || fail "no map editor: $(cat "$dir/keyloom.log")"
+map_editor=$(window_titled "Sonavista - Editor")
+xdotool mousemove --window "$map_editor" 200 210 click 1
+xdotool key Home Down
+xdotool mousemove 5 1000
+import -window root -crop "$(frame_of "$map_editor")" +repage "$out/map-editor.png"
+
+# Modify opens the key editor over it; Ctrl+Shift+P is held until the capture box shows it.
+editors() { xdotool search --onlyvisible --name '^Sonavista - Editor$' | wc -l; }
+xdotool mousemove --window "$map_editor" 434 90 click 1
+until_true 10 test "$(editors)" -ge 2 || fail "no key editor"
+key_editor=$(xdotool search --onlyvisible --name '^Sonavista - Editor$' | grep -vx "$map_editor" | head -n 1)
+xdotool windowactivate --sync "$key_editor"
+empty_box=$(import -window "$key_editor" -crop 245x18+114+124 -format %k info:)
+xdotool keydown ctrl keydown shift keydown p
+until_true 10 test "$(import -window "$key_editor" -crop 245x18+114+124 -format %k info:)" -gt "$empty_box" ||
+  fail "the key editor captured nothing"
+xdotool keyup p keyup shift keyup ctrl
+xdotool mousemove 5 1000
+import -window root -crop "$(frame_of "$key_editor")" +repage "$out/key-editor.png"
+# Cancel in the key editor, then in the map editor: mapping.txt stays as it was.
+xdotool mousemove --window "$key_editor" 330 190 click 1
+until_true 10 test "$(editors)" -eq 1 || fail "Cancel did not close the key editor"
+xdotool mousemove --window "$map_editor" 423 274 click 1
+until_true 10 test "$(editors)" -eq 0 || fail "Cancel did not close the map editor"
+
 # Cancel closes it, device.txt being there.
 xdotool mousemove --window "$device_setup" 431 498 click 1
 until_true 10 bash -c "! kill -0 $setup 2>/dev/null" || fail "Cancel did not close the setup tool"
-echo "screenshots: wrote $out/tray-menu.png, $out/shut-down.png, $out/about.png and" \
-  "$out/device-setup.png"
+echo "screenshots: wrote $out/tray-menu.png, $out/shut-down.png, $out/about.png," \
+  "$out/device-setup.png, $out/map-editor.png and $out/key-editor.png"

@@ -7,6 +7,7 @@
 
 #include "DeviceSetupWindow.h"
 #include "LinuxPlatform.h"
+#include "MapEditorWindow.h"
 #include "MessageWindow.h"
 #include "SetupStartup.h"
 
@@ -54,7 +55,10 @@ int RunSetupTool(int argc, char** argv) {
     case sv::SetupStart::ShowDeviceSetup:
       break;
   }
-  sv::DeviceSetupWindow window(services);
+  sv::SlotTable slotTable{};  // the map editor's codes live for the run
+  sv::DeviceSetupWindow window(services, [&services, &slotTable](QWidget& parent) {
+    sv::ShowMapEditor(services, slotTable, parent);
+  });
   system.platform.instances->AnswerForwardRequests(sv::kSetupInstanceName,
                                                    [&window] { window.presenter().ComeForward(); });
   if (!window.Load()) return 1;

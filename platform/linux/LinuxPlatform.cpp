@@ -12,6 +12,7 @@
 #include "QtPause.h"
 #include "QtTickTimer.h"
 #include "VirtualReceiverBus.h"
+#include "X11KeyboardState.h"
 #include "X11Services.h"
 #include "X11WindowSystem.h"
 
@@ -56,6 +57,7 @@ LinuxPlatform MakeSetupToolPlatform() {
         display->status().error().message);
   }
   p.windows = std::make_unique<X11WindowSystem>(display);
+  p.keyboard = std::make_unique<X11KeyboardState>(display);  // the map editor's key names
   p.processes = std::make_unique<PosixProcesses>();
   p.desktop = std::make_unique<QtDesktop>();
   p.messages = std::make_unique<QtMessageBoxes>();

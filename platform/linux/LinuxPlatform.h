@@ -22,8 +22,9 @@ struct LinuxPlatform {
 // The real services. Needs a QApplication for the Qt-based ones.
 LinuxPlatform MakeLinuxPlatform(const LinuxPlatformOptions& options);
 
-// The services the setup tool uses: files, versions, windows, processes, the desktop, message
-// boxes and the single instance; it has no receiver, input, mixer, power or timer.
+// The services the setup tool uses: files, versions, windows, the keyboard's key names,
+// processes, the desktop, message boxes and the single instance; it has no receiver, input,
+// mixer, power or timer.
 LinuxPlatform MakeSetupToolPlatform();
 
 }  // namespace sv

@@ -10,7 +10,6 @@
 
 #include "SetupPictures.h"
 #include "SpeedSlider.h"
-#include "WindowTitles.h"
 
 namespace sv {
 
@@ -59,7 +58,9 @@ class ExecutablesFilter final : public QSortFilterProxyModel {
 
 }  // namespace
 
-DeviceSetupWindow::DeviceSetupWindow(SetupServices& services) : presenter_(services, *this) {
+DeviceSetupWindow::DeviceSetupWindow(SetupServices& services,
+                                     std::function<void(QWidget&)> showEditor)
+    : presenter_(services, *this), showEditor_(std::move(showEditor)) {
   // A fixed single border with a minimise button and no maximise button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -192,14 +193,7 @@ std::optional<std::string> DeviceSetupWindow::BrowseForProgram(const std::string
   return dialog.selectedFiles().first().toStdString();
 }
 
-void DeviceSetupWindow::ShowEditor() {
-  // The map editor's window; its contents come with the map editor.
-  QDialog editor(this);
-  editor.setWindowTitle(FromUtf8(std::string(kEditorTitle)));
-  editor.setWindowIcon(windowIcon());
-  editor.setFixedSize(420, 300);
-  editor.exec();
-}
+void DeviceSetupWindow::ShowEditor() { showEditor_(*this); }
 
 void DeviceSetupWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "DeviceSetupPresenter.h"
@@ -16,7 +17,8 @@ namespace sv {
 // and the behaviour, the window shows it and passes the user's actions on.
 class DeviceSetupWindow final : public QWidget, public DeviceSetupView {
  public:
-  explicit DeviceSetupWindow(SetupServices& services);
+  // `showEditor` shows the map editor modally over the window it is given.
+  DeviceSetupWindow(SetupServices& services, std::function<void(QWidget&)> showEditor);
 
   DeviceSetupPresenter& presenter() { return presenter_; }
   // Form_Load, then the window shows; false when the setup tool must end instead.
@@ -54,6 +56,7 @@ class DeviceSetupWindow final : public QWidget, public DeviceSetupView {
   void Caption(const QString& text, QRect room, QColor colour, bool twoLines = false);
 
   DeviceSetupPresenter presenter_;
+  std::function<void(QWidget&)> showEditor_;
   std::array<SlotControls, kSlotCount> slots_;
   SpeedTrack* track_ = nullptr;
   SpeedKnob* knob_ = nullptr;

@@ -344,4 +344,71 @@ TEST_F(SetupE2E, WithoutTheMapFileOnlyTheWarningShows) {
   EXPECT_EQ(desktop::VisibleWindowTitled(kSetupWindowTitle), 0u);
 }
 
+// The distinct colours in a part of a window: an empty box is one or two, text brings many.
+int ColoursIn(unsigned long window, int left, int top, int width, int height) {
+  const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" +
+                           std::to_string(left) + "+" + std::to_string(top);
+  const std::string colours = RunProgram("import", {"-window", std::to_string(window), "-crop",
+                                                    crop, "-format", "%k", "info:"})
+                                  .out;
+  return colours.empty() ? 0 : std::stoi(colours);
+}
+
+TEST_F(SetupE2E, AKeyStrokeRecordedInTheKeyEditorIsSavedAndSentByTheAgent) {
+  install_.PutConfigFile("device.txt", DeviceText(5, {{"Test player", Dir() + "/player"}}));
+  LineProcess setup;
+  ASSERT_TRUE(StartSetupTool(setup));
+  SetupWindow window(SetupWindowId());
+  ASSERT_NE(window.id(), 0u) << setup.Transcript();
+  auto editors = [&] { return desktop::WindowsTitled("Sonavista - Editor", setup.Pid()); };
+
+  window.Click({346 + 39, 402 + 12});  // OPEN
+  ASSERT_TRUE(WaitUntil([&] { return editors().size() == 1; }, 20s)) << "no map editor";
+  SetupWindow mapEditor(editors()[0]);
+  // The first program is selected; the first row is taken from the keyboard in the list.
+  mapEditor.Click({200, 210});
+  Xdotool({"key", "Home"});
+  mapEditor.Click({408 + 26, 80 + 10});  // Modify
+  ASSERT_TRUE(WaitUntil([&] { return editors().size() == 2; }, 20s)) << "no key editor";
+  unsigned long keyEditor = 0;
+  for (unsigned long id : editors()) {
+    if (id != mapEditor.id()) keyEditor = id;
+  }
+  ASSERT_TRUE(desktop::ActivateWindow(keyEditor));
+  const int emptyBox = ColoursIn(keyEditor, 114, 124, 245, 18);
+
+  // Held as a user holds them, until the capture box shows the capture.
+  Xdotool({"keydown", "ctrl"});
+  Xdotool({"keydown", "shift"});
+  Xdotool({"keydown", "p"});
+  EXPECT_TRUE(WaitUntil([&] { return ColoursIn(keyEditor, 114, 124, 245, 18) > emptyBox; }, 10s))
+      << "the capture box shows nothing";
+  Xdotool({"keyup", "p"});
+  Xdotool({"keyup", "shift"});
+  Xdotool({"keyup", "ctrl"});
+  SetupWindow(keyEditor).Click({224 + 26, 180 + 10});  // Apply
+  ASSERT_TRUE(WaitUntil([&] { return editors().size() == 1; }, 10s)) << "Apply did not close";
+  mapEditor.Click({296 + 31, 264 + 10});  // Save
+  ASSERT_TRUE(WaitUntil([&] { return editors().empty(); }, 10s)) << "Save did not close";
+
+  std::string expected = kMapping;
+  expected.replace(expected.find("Play_ACTION = ") + 14, 8, "00101150");
+  EXPECT_EQ(ReadFile(install_.ConfigDirectory() + "/mapping.txt"), expected);
+  window.Click({392 + 39, 486 + 12});  // Cancel
+  ASSERT_TRUE(WaitUntil([&] { return !setup.Running(); }, 10s));
+
+  ASSERT_NO_FATAL_FAILURE(StartAgent(true));
+  EXPECT_EQ(PressApplicationKey(0), "button 01000000: started Test player");
+  const std::string log = Logs() + "/player.log";
+  ASSERT_TRUE(WaitUntil([&] { return MappedWindow(ReadLogLines(log)) != 0; }, 20s));
+  Press("press btn1");
+  EXPECT_EQ(agent_.NextStartingWith("button 02000000: ").value_or("(no line in time)"),
+            "button 02000000: key stroke 00101150 to svplayer");
+  const std::vector<std::string> stroke = {
+      "press Control_L state 0x0", "press Shift_L state 0x4",   "press p state 0x5",
+      "release p state 0x5",       "release Shift_L state 0x5", "release Control_L state 0x4"};
+  WaitUntil([&] { return KeyEvents(ReadLogLines(log)).size() >= stroke.size(); });
+  EXPECT_EQ(KeyEvents(ReadLogLines(log)), stroke);
+}
+
 }  // namespace

@@ -183,6 +183,7 @@ TEST(KeyDisplayName, TakesTheSystemNameOnlyWhenItIsOneCharacter) {
       {0xBB, "+="},
       {0xDE, "ää"},
       {0xDD, ""},
+      {0x20, " "},
   });
   struct Case {
     std::uint8_t key;
@@ -193,7 +194,7 @@ TEST(KeyDisplayName, TakesTheSystemNameOnlyWhenItIsOneCharacter) {
       {0xBF, "#"},           {0x43, "c"},
       {0x1B, "E"},           {0x70, "F1"},
       {0xBB, "VK_OEM_PLUS"}, {0xDE, "THE 'SINGLE-QUOTE/DOUBLE-QUOTE'"},
-      {0xDD, "US ']}'"},
+      {0xDD, "US ']}'"},     {0x20, "SPACEBAR"},
   };
   for (const auto& c : cases) EXPECT_EQ(KeyDisplayName(keyboard, c.key), c.name) << int(c.key);
 }

@@ -1,0 +1,175 @@
+#include "KeyEditorPresenter.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "KeyNames.h"
+#include "WindowTitles.h"
+
+namespace sv {
+
+namespace {
+
+// Weights of the modifier words in a capture text; every set of them has a sum of its own.
+constexpr int kShiftWeight = 3;
+constexpr int kCtrlWeight = 1;
+constexpr int kAltWeight = 5;
+
+constexpr int kLastPolledKey = 254;
+
+bool IsShiftKey(int code) { return code == 0x10 || code == 0xA0 || code == 0xA1; }
+bool IsCtrlKey(int code) { return code == 0x11 || code == 0xA2 || code == 0xA3; }
+bool IsAltKey(int code) { return code == 0x12 || code == 0xA4 || code == 0xA5; }
+
+// Mouse buttons and the like, and the three lock keys: never captured.
+bool IsIgnoredKey(int code) {
+  return (code >= 0x01 && code <= 0x07) || code == 0x14 || code == 0x90 || code == 0x91;
+}
+
+bool IsDigitKey(int code) {
+  return (code >= 0x30 && code <= 0x39) || (code >= 0x60 && code <= 0x69);
+}
+
+std::string Hex(std::uint8_t code) {
+  char text[3];
+  std::snprintf(text, sizeof text, "%X", code);
+  return text;
+}
+
+std::string_view ModifierDigits(int weight) {
+  switch (weight) {
+    case kCtrlWeight:
+      return "000011";
+    case kShiftWeight:
+      return "000010";
+    case kCtrlWeight + kShiftWeight:
+      return "001011";
+    case kAltWeight:
+      return "000012";
+    case kCtrlWeight + kAltWeight:
+      return "001112";
+    case kShiftWeight + kAltWeight:
+      return "001012";
+    case kCtrlWeight + kShiftWeight + kAltWeight:
+      return "101112";
+    default:
+      return "000000";
+  }
+}
+
+char KeyDigit(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+KeyEditorPresenter::KeyEditorPresenter(const KeyboardState& keyNames, KeyEditorHost& host,
+                                       KeyEditorView& view, KeyEditorTarget target)
+    : keyNames_(keyNames), host_(host), view_(view) {
+  form_.target = std::move(target);
+}
+
+void KeyEditorPresenter::Form_Load() {
+  form_.title = std::string(kEditorTitle);
+  closeGuard_ = true;
+  Refresh();
+}
+
+void KeyEditorPresenter::PollKeys() {
+  for (int code = 0; code <= kLastPolledKey; ++code) {
+    const auto key = static_cast<std::uint8_t>(code);
+    if (!keys_.IsKeyNewlyDown(key)) continue;
+    if (IsShiftKey(code)) {
+      shift_ = true;
+    } else if (IsCtrlKey(code)) {
+      ctrl_ = true;
+    } else if (IsAltKey(code)) {
+      alt_ = true;
+    } else if (!IsIgnoredKey(code)) {
+      const std::string name = KeyDisplayName(keyNames_, key);
+      if (!shift_ && !ctrl_ && !alt_) {
+        Capture(key, name);
+        break;
+      }
+      std::string prefix;
+      if (ctrl_) prefix += "CTRL- ";
+      if (shift_) prefix += "SHIFT- ";
+      if (alt_) prefix += "ALT- ";
+      Capture(key, prefix + name);  // a later key in the same poll replaces it
+    }
+  }
+  Refresh();
+}
+
+void KeyEditorPresenter::Capture(std::uint8_t virtualKey, std::string text) {
+  form_.capture = std::move(text);
+  capturedKey_ = Hex(virtualKey);
+}
+
+void KeyEditorPresenter::KeyDown(std::uint8_t virtualKey, int mask) {
+  keys_.Down(virtualKey);
+  if (mask == 0) form_.capture.clear();
+  SetModifierFlags(mask);
+  Refresh();
+}
+
+void KeyEditorPresenter::KeyUp(std::uint8_t virtualKey, int mask) {
+  keys_.Up(virtualKey);
+  SetModifierFlags(mask);
+}
+
+void KeyEditorPresenter::SetModifierFlags(int mask) {
+  if (mask == (kShiftMask | kCtrlMask | kAltMask)) return;
+  shift_ = (mask & kShiftMask) != 0;
+  ctrl_ = (mask & kCtrlMask) != 0;
+  alt_ = (mask & kAltMask) != 0;
+}
+
+void KeyEditorPresenter::CharacterTyped(char32_t character) {
+  if (character < U'0' || character > U'9') return;
+  for (int code = 0; code <= kLastPolledKey; ++code) {
+    const auto key = static_cast<std::uint8_t>(code);
+    if (keys_.IsKeyNewlyDown(key) && IsDigitKey(code)) {
+      Capture(key, UpperAscii(KeyNameTable()[key]));
+      Refresh();
+      return;
+    }
+  }
+}
+
+std::string KeyEditorPresenter::EncodeCapture() const {
+  const std::string& text = form_.capture;
+  int weight = 0;
+  if (text.find("SHIFT") != std::string::npos) weight += kShiftWeight;
+  if (text.find("CTRL") != std::string::npos) weight += kCtrlWeight;
+  if (text.find("ALT") != std::string::npos) weight += kAltWeight;
+  std::string code(ModifierDigits(weight));
+  if (capturedKey_.empty()) {
+    code += "00";
+  } else if (capturedKey_.size() == 1) {
+    code += '0';
+    code += KeyDigit(capturedKey_.front());
+  } else {
+    code += KeyDigit(capturedKey_.front());
+    code += KeyDigit(capturedKey_.back());
+  }
+  return code;
+}
+
+void KeyEditorPresenter::Cmd_app_Click() {
+  host_.SaveMapFile(EncodeCapture());
+  host_.ShowCaptureInRow(form_.capture);
+  Close();
+}
+
+void KeyEditorPresenter::Cmd_Del_Click() { Close(); }
+
+void KeyEditorPresenter::Close() {
+  closeGuard_ = false;
+  view_.Unload();
+}
+
+}  // namespace sv
