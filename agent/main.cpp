@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include "ConfigurationCheck.h"
 #include "LinuxFiles.h"
 #include "LinuxPlatform.h"
+#include "LockFileInstance.h"
 #include "TrayForm.h"
 
 namespace {
@@ -30,6 +33,7 @@ constexpr std::string_view kUsage =
     "                           each message shown\n"
     "  --check                  read the configuration as start-up does, print it and exit\n"
     "  --check-value V1 ... V7  print the config.ini check value for lines 1 to 7\n"
+    "  --quit                   end the agent running on this display, as its Exit does\n"
     "  --help                   show this help and exit\n"
     "  --version                show the version and exit\n";
 
@@ -73,6 +77,28 @@ bool DesktopSessionReachable() {
   return false;
 }
 
+// Sends the running copy the signal that unloads it as Exit does, and waits until it has gone.
+int QuitRunningCopy() {
+  constexpr std::string_view kName = "sonavista";
+  const auto holder = sv::LockFileInstance::Holder(kName);
+  if (!holder) {
+    std::cerr << "sonavista: not running on this display\n";
+    return 1;
+  }
+  if (kill(static_cast<pid_t>(*holder), SIGTERM) != 0) {
+    std::cerr << "sonavista: cannot end pid " << *holder << ": " << std::strerror(errno) << '\n';
+    return 1;
+  }
+  // The lock goes last, once the receiver is closed and the icon gone.
+  constexpr int kPolls = 200;
+  for (int i = 0; i < kPolls; ++i) {
+    if (sv::LockFileInstance::Holder(kName) != holder) return 0;
+    usleep(50'000);
+  }
+  std::cerr << "sonavista: pid " << *holder << " has not ended within 10 seconds\n";
+  return 1;
+}
+
 int RunAgent(int argc, char** argv, const Options& options) {
   if (!DesktopSessionReachable()) {
     std::cerr << "sonavista: no desktop session (DISPLAY is not set); the agent lives in a "
@@ -107,12 +133,12 @@ int RunAgent(int argc, char** argv, const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (!args.empty() && args[0] == "--check-value") {
-    return sv::PrintCheckValue(std::span(args).subspan(1), std::cout, std::cerr);
-  }
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  enum class Task { kRun, kCheck, kCheckValue, kQuit };
+  Task task = Task::kRun;
+  std::span<const std::string_view> checkValues;
   Options options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
+  for (std::size_t i = 0; i < args.size() && task != Task::kCheckValue; ++i) {
     if (args[i] == "--help") {
       std::cout << kUsage;
       return 0;
@@ -122,18 +148,38 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (args[i] == "--check") {
-      sv::LinuxFiles files;
-      return sv::RunConfigurationCheck(files, sv::ConfigPaths::BesideExecutable(files), std::cout,
-                                       std::cerr);
-    }
-    if (args[i] == "--verbose") {
+      task = Task::kCheck;
+    } else if (args[i] == "--quit") {
+      task = Task::kQuit;
+    } else if (args[i] == "--check-value") {
+      // The values are the rest of the line; they may begin with '-'.
+      task = Task::kCheckValue;
+      checkValues = std::span(args).subspan(i + 1);
+    } else if (args[i] == "--verbose") {
       options.verbose = true;
-    } else if (args[i] == "--virtual-receiver" && i + 1 < args.size()) {
+    } else if (args[i] == "--virtual-receiver") {
+      if (i + 1 == args.size() || args[i + 1].starts_with("--")) {
+        std::cerr << "sonavista: --virtual-receiver needs a PATH: the virtual remote's socket\n";
+        return 2;
+      }
       options.virtualReceiver = std::string(args[++i]);
     } else {
       std::cerr << "sonavista: unknown option " << args[i] << "\n" << kUsage;
       return 2;
     }
+  }
+  switch (task) {
+    case Task::kCheck: {
+      sv::LinuxFiles files;
+      return sv::RunConfigurationCheck(files, sv::ConfigPaths::BesideExecutable(files), std::cout,
+                                       std::cerr);
+    }
+    case Task::kCheckValue:
+      return sv::PrintCheckValue(checkValues, std::cout, std::cerr);
+    case Task::kQuit:
+      return QuitRunningCopy();
+    case Task::kRun:
+      break;
   }
   return RunAgent(argc, argv, options);
 }

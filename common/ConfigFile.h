@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "ConfigPaths.h"
 #include "Files.h"
@@ -32,6 +33,11 @@ inline constexpr std::array<std::int32_t, 7> kCheckAddends = {19, 83, 7, 61, 29,
 
 // The exclusive-or of the seven terms value + addend; nothing when a term overflows 32 bits.
 std::optional<std::int32_t> CheckValue(const std::array<std::int64_t, 7>& values);
+
+// Why the agent's reader refuses these values of lines 1 to 7, as "line N: what is wrong" (a value
+// does not fit its type, the program count is 0, the button count is not 1 to 11, a term
+// overflows); nothing when it accepts them.
+std::optional<std::string> RefusalOfValues(const std::array<std::int64_t, 7>& values);
 
 // Reads and checks config.ini. Refused, with the reason, when the file is missing or cannot be
 // read (see Files::ReadAll), has fewer than eight lines, a value does not fit its type, the

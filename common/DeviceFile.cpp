@@ -13,18 +13,19 @@ constexpr std::string_view kEnd = "- END -";
 
 }  // namespace
 
-std::optional<DeviceSetup> ParseDeviceFile(std::string_view text, DeviceFileRules rules) {
+Result<DeviceSetup> ParseDeviceFile(std::string_view text, DeviceFileRules rules) {
   LineReader reader(text);
   auto header = reader.Next();
-  if (!header || *header != kDeviceFileHeader) return std::nullopt;
+  if (!header || *header != kDeviceFileHeader) {
+    return Error{"line 1: expected \"" + std::string(kDeviceFileHeader) + "\""};
+  }
   reader.Next();
   auto speedLine = reader.Next();
-  if (!speedLine) return std::nullopt;
-  auto speedText = TextAfter(*speedLine, kMouseKey);
-  if (!speedText) return std::nullopt;
+  auto speedText = speedLine ? TextAfter(*speedLine, kMouseKey) : std::nullopt;
+  if (!speedText) return Error{"line 3: expected \"CTRL " + std::string(kMouseKey) + "SPEED\""};
   // A speed beyond 32 bits cannot be meant; such a file is refused like a damaged one.
   auto speed = ReadNumberAs<std::int32_t>(Trim(*speedText));
-  if (!speed) return std::nullopt;
+  if (!speed) return Error{"line 3: the mouse speed is out of range"};
 
   DeviceSetup setup;
   setup.mouseSpeed = *speed;
@@ -52,7 +53,7 @@ Result<int> LoadDeviceFile(const Files& files, const ConfigPaths& paths, Program
   auto text = files.ReadAll(paths.deviceFile, kDeviceFileSizeLimit);
   if (!text) return text.error();
   auto setup = ParseDeviceFile(*text, {.maxPairs = table.size()});
-  if (!setup) return Error{paths.deviceFile + " is not a device file"};
+  if (!setup) return Error{paths.deviceFile + " " + setup.error().message};
   mouseSpeed = setup->mouseSpeed;
   for (std::size_t i = 0; i < setup->programs.size(); ++i) {
     table[i].name = setup->programs[i].name;

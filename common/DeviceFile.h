@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +37,10 @@ struct DeviceFileRules {
   bool negativeSpeedIsDefault = false;
 };
 
-// Reads the device setup; nothing when the text is not a device file (first line not exactly the
-// header, or no mouse speed on line 3). A speed of 0 reads as 5.
-std::optional<DeviceSetup> ParseDeviceFile(std::string_view text, DeviceFileRules rules);
+// Reads the device setup; refused, with the line and what it should hold, when the text is not a
+// device file (first line not exactly the header, or no mouse speed on line 3). A speed of 0 reads
+// as 5.
+Result<DeviceSetup> ParseDeviceFile(std::string_view text, DeviceFileRules rules);
 
 // The agent's reader: fills the mouse speed and the names and paths of the entries read, and
 // returns how many pairs it read, or why the file was refused (it cannot be read, see

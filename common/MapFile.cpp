@@ -32,26 +32,31 @@ std::size_t SectionBodyLines(int buttonCount) {
   return 2 + static_cast<std::size_t>(std::min(buttonCount, kActionSlots));
 }
 
-// Reads a wanted section into `entry`: the id and name from its trimmed App_Name line, the
-// other fields from the lines `body` gives next. False when a value or a line is missing.
-bool ReadSection(std::string_view nameLine, std::string_view name, LineReader body, int buttonCount,
-                 MapEntry& entry) {
+Error Expected(std::size_t lineNumber, std::string_view key) {
+  return Error{"line " + std::to_string(lineNumber) + ": expected \"" + std::string(key) + "\""};
+}
+
+// Reads a wanted section, whose trimmed App_Name line is line `lineNumber`, into `entry`: the id
+// and name from that line, the other fields from the lines `body` gives next. Refused, with the
+// line, when a value or a line is missing.
+Result<void> ReadSection(std::string_view nameLine, std::size_t lineNumber, std::string_view name,
+                         LineReader body, int buttonCount, MapEntry& entry) {
   auto id = ReadNumberAs<std::int32_t>(nameLine);
-  if (!id) return false;
+  if (!id) return Error{"line " + std::to_string(lineNumber) + ": the program id is out of range"};
   entry.programId = *id;
   entry.appName = std::string(name);
   auto appClass = NextField(body, kClassKey);
-  if (!appClass) return false;
+  if (!appClass) return Expected(lineNumber + 1, kClassKey);
   entry.appClass = std::string(*appClass);
   auto appFile = NextField(body, kFileKey);
-  if (!appFile) return false;
+  if (!appFile) return Expected(lineNumber + 2, kFileKey);
   entry.appFile = std::string(*appFile);
   for (int slot = 0; slot < buttonCount && slot < kActionSlots; ++slot) {
     auto code = NextField(body, kActionKey);
-    if (!code) return false;
+    if (!code) return Expected(lineNumber + 3 + static_cast<std::size_t>(slot), kActionKey);
     entry.actionCodes[slot] = std::string(*code);
   }
-  return true;
+  return {};
 }
 
 // What the pass has found so far for one wanted name.
@@ -65,12 +70,14 @@ struct Search {
 std::vector<std::optional<MapEntry>> LoadMapEntries(std::string_view mapText,
                                                     std::span<const std::string_view> programNames,
                                                     int buttonCount,
-                                                    const ShowWarningFn& showWarning) {
+                                                    const ShowWarningFn& showWarning,
+                                                    const ShowWarningFn& tellProblem) {
   std::vector<std::optional<MapEntry>> entries(programNames.size());
   LineReader reader(mapText);
   auto header = reader.Next();
   if (!header || Trim(*header) != kMapFileHeader) {
     for (std::size_t i = 0; i < programNames.size(); ++i) showWarning(kMapHeaderWarning);
+    tellProblem(Expected(1, kMapFileHeader).message);
     return entries;
   }
   reader.Next();
@@ -90,7 +97,10 @@ std::vector<std::optional<MapEntry>> LoadMapEntries(std::string_view mapText,
     if (search == searches.end()) continue;
     Search& found = search->second;
     if (!found.entry || lineNumber < found.resumeAt) continue;
-    if (!ReadSection(trimmed, Trim(*name), reader, buttonCount, *found.entry)) {
+    if (auto read =
+            ReadSection(trimmed, lineNumber, Trim(*name), reader, buttonCount, *found.entry);
+        !read) {
+      tellProblem(read.error().message + " in the section of " + std::string(Trim(*name)));
       found.entry.reset();
     }
     found.resumeAt = lineNumber + 1 + SectionBodyLines(buttonCount);
@@ -103,12 +113,15 @@ std::vector<std::optional<MapEntry>> LoadMapEntries(std::string_view mapText,
 }
 
 Result<int> LoadMapFile(const Files& files, const ConfigPaths& paths, ProgramTable& table,
-                        int buttonCount, const ShowWarningFn& showWarning) {
+                        int buttonCount, const ShowWarningFn& showWarning,
+                        const ShowWarningFn& tellProblem) {
   auto text = files.ReadAll(paths.mapFile, kMapFileSizeLimit);
   if (!text) return text.error();
   std::vector<std::string_view> names;
   for (const auto& program : table) names.push_back(program.name);
-  auto entries = LoadMapEntries(*text, names, buttonCount, showWarning);
+  auto entries = LoadMapEntries(
+      *text, names, buttonCount, showWarning,
+      [&](std::string_view problem) { tellProblem(paths.mapFile + " " + std::string(problem)); });
   int replaced = 0;
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (entries[i]) {

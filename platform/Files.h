@@ -42,6 +42,11 @@ class Files {
   // would.
   virtual Result<void> CheckReadable(std::string_view path, std::size_t sizeLimit) const = 0;
 
+  // Whether the path names a regular file (links followed) that this process may run: fails with
+  // the reason ("cannot find PATH: REASON", "PATH is not a regular file", "PATH is not
+  // executable").
+  virtual Result<void> CheckExecutable(std::string_view path) const = 0;
+
   // Replaces the file's content as one step: a temporary file in the same directory is written
   // and flushed, then renamed over the old one. On failure the old file is untouched.
   virtual Result<void> WriteReplacing(std::string_view path, std::string_view content) = 0;

@@ -12,7 +12,8 @@ class Processes {
   virtual ~Processes() = default;
 
   // Starts the program at `path` with no arguments and no shell, detached from the caller (own
-  // session, no inherited descriptors), without waiting for it. Fails when it cannot be started.
+  // session, no inherited descriptors), without waiting for it. Fails with "cannot start PATH:
+  // REASON" when it cannot be started.
   virtual Result<void> Start(const std::string& path) = 0;
 };
 

@@ -10,12 +10,13 @@
 namespace sv {
 
 Dispatcher::Dispatcher(Platform& platform, AgentControls& controls, AgentWindows& windows,
-                       RepeatDelays delays, Log log)
+                       RepeatDelays delays, Log log, Log notice)
     : platform_(platform),
       controls_(controls),
       windows_(windows),
       delays_(delays),
       log_(std::move(log)),
+      notice_(std::move(notice)),
       mouse_(*platform.input),
       volume_(*platform.mixer) {}
 
@@ -137,18 +138,25 @@ void Dispatcher::RunProgramButton(std::uint8_t index, const ProgramTable& progra
 void Dispatcher::PressApplicationKey(std::uint8_t index, const ProgramTable& programs) {
   if (index >= programs.size()) return;
   const ProgramEntry& program = programs[index];
-  if (program.name == "None" || program.map.programId == -1 ||
-      !platform_.files->EntryExists(program.path)) {
+  const std::uint32_t code = 0x01000000u | index;
+  if (program.name == "None" || program.map.programId == -1) return;
+  if (!platform_.files->EntryExists(program.path)) {
+    Fail(code, "cannot start " + program.path + ": no such file");
     return;
   }
   auto outcome = BringForwardOrStart(*platform_.windows, *platform_.processes, controls_,
                                      program.path, program.map.appClass);
   if (!outcome.start) {
-    Say(0x01000000u | index, "cannot start " + program.path + ": " + outcome.start.error().message);
+    Fail(code, outcome.start.error().message);
   } else {
-    Say(0x01000000u | index, (outcome.window ? "brought forward " : "started ") + program.name);
+    Say(code, (outcome.window ? "brought forward " : "started ") + program.name);
   }
   state_.currentProgram = static_cast<std::int16_t>(index);
+}
+
+void Dispatcher::Fail(std::uint32_t code, const std::string& what) {
+  if (notice_) notice_(what);
+  Say(code, what);
 }
 
 void Dispatcher::Say(std::uint32_t code, const std::string& what) {

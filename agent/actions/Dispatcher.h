@@ -52,8 +52,10 @@ class Dispatcher {
  public:
   using Log = std::function<void(std::string_view line)>;
 
+  // `log` takes the --verbose lines; `notice` the failures the user hears of also without it: an
+  // application key's program that cannot be started.
   Dispatcher(Platform& platform, AgentControls& controls, AgentWindows& windows,
-             RepeatDelays delays, Log log = {});
+             RepeatDelays delays, Log log = {}, Log notice = {});
 
   // `programs` and `mouseSpeed` are the configuration as it stands on this tick.
   void DispatchButton(std::uint32_t code, const ProgramTable& programs, std::int32_t mouseSpeed);
@@ -71,6 +73,8 @@ class Dispatcher {
   void RunProgramButton(std::uint8_t index, const ProgramTable& programs);
   void PressApplicationKey(std::uint8_t index, const ProgramTable& programs);
   void Say(std::uint32_t code, const std::string& what);
+  // A failure that goes to the notice, and to the log as the button's line.
+  void Fail(std::uint32_t code, const std::string& what);
   // The line of a volume step: "volume up to N", or why it did nothing.
   void SayVolumeStep(std::uint32_t code, const std::string& step, const std::string& outcome);
 
@@ -79,6 +83,7 @@ class Dispatcher {
   AgentWindows& windows_;
   RepeatDelays delays_;
   Log log_;
+  Log notice_;
   MouseControl mouse_;
   VolumeControl volume_;
   DispatcherState state_;

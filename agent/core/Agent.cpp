@@ -16,7 +16,10 @@ Agent::Agent(Platform& platform, TrayIcon& tray, AgentWindows& windows, AgentHoo
       configuration_(
           *platform.files, ConfigPaths::BesideExecutable(*platform.files),
           [this](std::string_view text) { ShowWarning(text); },
-          [](std::string_view reason) { std::cerr << "sonavista: " << reason << '\n'; }),
+          [](std::string_view message, std::string_view reason) {
+            std::cerr << "sonavista: " << message << (message.empty() ? "" : ": ") << reason
+                      << '\n';
+          }),
       link_(*platform.hid, shownState_, [this] {
         if (dispatcher_) dispatcher_->state().ForgetButton();
       }) {
@@ -29,8 +32,13 @@ void Agent::ShowWarning(std::string_view text) {
 }
 
 bool Agent::Start() {
-  if (platform_.windows->FindByTitle(kAgentTitle) != 0 ||
-      !platform_.instances->Claim("sonavista")) {
+  // The claim is asked for also when the window shows a copy is running, for the holder's pid.
+  const bool windowShown = platform_.windows->FindByTitle(kAgentTitle) != 0;
+  if (auto claimed = platform_.instances->Claim("sonavista"); windowShown || !claimed) {
+    if (hooks_.notice) {
+      hooks_.notice(claimed ? "already running (its window is on this display)"
+                            : claimed.error().message);
+    }
     return false;
   }
   if (!configuration_.ReadInstallation()) return false;
@@ -38,7 +46,7 @@ bool Agent::Start() {
   const ConfigValues& values = configuration_.values();
   dispatcher_ = std::make_unique<Dispatcher>(
       platform_, *this, windows_, RepeatDelays{values.volumeRepeatDelay, values.buttonRepeatDelay},
-      hooks_.log);
+      hooks_.log, hooks_.notice);
   link_.Configure(std::chrono::milliseconds(values.readTimeoutMs), values.aaAllowance);
   dispatcher_->volume().OpenMixer();
   osCode_ = OsVersionCode(*platform_.version);

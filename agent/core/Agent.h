@@ -20,7 +20,8 @@ struct AgentHooks {
   // Lines for --verbose: each button code that acts, each link change and each message shown.
   // Empty: silent.
   std::function<void(std::string_view)> log;
-  // Failures the user hears of also without --verbose: a setup tool that does not start.
+  // Failures the user hears of also without --verbose: a second copy, a program that does not
+  // start.
   std::function<void(std::string_view)> notice;
 };
 

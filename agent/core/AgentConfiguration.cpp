@@ -9,18 +9,19 @@ AgentConfiguration::AgentConfiguration(const Files& files, ConfigPaths paths,
     : files_(files),
       paths_(std::move(paths)),
       showWarning_(std::move(showWarning)),
-      tellReason_(std::move(tellReason)) {}
+      tellReason_(std::move(tellReason)),
+      tellMapProblem_([this](std::string_view problem) { tellReason_({}, problem); }) {}
 
 bool AgentConfiguration::ReadInstallation() {
   if (auto map = files_.CheckReadable(paths_.mapFile, kMapFileSizeLimit); !map) {
     showWarning_(kMapMissingMessage);
-    Tell(map.error(), mapTold_);
+    Tell(kMapMissingMessage, map.error(), mapTold_);
     return false;
   }
   auto values = ReadConfigFile(files_, paths_);
   if (!values) {
     showWarning_(kInvalidConfigMessage);
-    tellReason_(values.error().message);
+    tellReason_(kInvalidConfigMessage, values.error().message);
     return false;
   }
   values_ = *values;
@@ -35,26 +36,32 @@ bool AgentConfiguration::LoadPrograms() {
   if (auto time = files_.LastWriteTime(paths_.deviceFile)) deviceTime_ = *time;
   if (auto time = files_.LastWriteTime(paths_.mapFile)) mapTime_ = *time;
   return Accept(LoadDeviceFile(files_, paths_, programs_, mouseSpeed_), kInvalidDeviceMessage,
-                deviceTold_) &&
-         Accept(LoadMapFile(files_, paths_, programs_, values_.buttonCount, showWarning_),
-                kInvalidMapMessage, mapTold_);
+                Shown::kMessage, deviceTold_) &&
+         Accept(LoadMapFile(files_, paths_, programs_, values_.buttonCount, showWarning_,
+                            tellMapProblem_),
+                kInvalidMapMessage, Shown::kMessage, mapTold_);
 }
 
-bool AgentConfiguration::Accept(const Result<int>& loaded, std::string_view warning,
+bool AgentConfiguration::Accept(const Result<int>& loaded, std::string_view message, Shown shown,
                                 std::string& lastTold) {
   if (loaded) {
     lastTold.clear();
     return true;
   }
-  if (!warning.empty()) showWarning_(warning);
-  Tell(loaded.error(), lastTold);
+  if (shown == Shown::kMessage) {
+    showWarning_(message);
+    // A message is always told with its reason, also one a reload told before.
+    lastTold.clear();
+  }
+  Tell(message, loaded.error(), lastTold);
   return false;
 }
 
-void AgentConfiguration::Tell(const Error& refusal, std::string& lastTold) {
+void AgentConfiguration::Tell(std::string_view message, const Error& refusal,
+                              std::string& lastTold) {
   if (refusal.message == lastTold) return;
   lastTold = refusal.message;
-  tellReason_(refusal.message);
+  tellReason_(message, refusal.message);
 }
 
 bool AgentConfiguration::TimeChanged(const std::string& path, FileTime& stored) const {
@@ -72,8 +79,10 @@ void AgentConfiguration::ReloadIfChanged() {
 
 void AgentConfiguration::ReloadBoth() {
   // A file refused here shows nothing; the table keeps what the readers left in it.
-  Accept(LoadDeviceFile(files_, paths_, programs_, mouseSpeed_), {}, deviceTold_);
-  Accept(LoadMapFile(files_, paths_, programs_, values_.buttonCount, showWarning_), {}, mapTold_);
+  Accept(LoadDeviceFile(files_, paths_, programs_, mouseSpeed_), kInvalidDeviceMessage,
+         Shown::kNothing, deviceTold_);
+  Accept(LoadMapFile(files_, paths_, programs_, values_.buttonCount, showWarning_, tellMapProblem_),
+         kInvalidMapMessage, Shown::kNothing, mapTold_);
 }
 
 }  // namespace sv

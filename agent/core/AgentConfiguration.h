@@ -20,12 +20,16 @@ inline constexpr std::string_view kFirstRunMessage =
 inline constexpr std::string_view kInvalidDeviceMessage = "Invalid Device file";
 inline constexpr std::string_view kInvalidMapMessage = "Invalid Map file";
 
-using TellReasonFn = std::function<void(std::string_view reason)>;
+// `message` names the refused file as its start-up message does (kInvalidConfigMessage, ...), also
+// when a reload shows no message; it is empty for a fault in mapping.txt that refuses only one
+// program's section or the map's header (the reason says which line).
+using TellReasonFn = std::function<void(std::string_view message, std::string_view reason)>;
 
 // The agent's view of the configuration directory: the installation values, the program table
 // and the mouse speed, read at start-up and again whenever device.txt or mapping.txt changes.
-// Why a file was refused goes to `tellReason`, after the message shown for it if any; a reason
-// is told once, until the file is read again or is refused for another one.
+// Why a file was refused goes to `tellReason`, after the message shown for it if any. Beside a
+// message the reason is always told; a reload's is told once, until the file is read again or is
+// refused for another one.
 class AgentConfiguration {
  public:
   AgentConfiguration(const Files& files, ConfigPaths paths, ShowWarningFn showWarning,
@@ -50,10 +54,12 @@ class AgentConfiguration {
   std::int32_t mouseSpeed() const { return mouseSpeed_; }
 
  private:
-  // True when the file was read; otherwise shows `warning`, if given, and tells why.
-  bool Accept(const Result<int>& loaded, std::string_view warning, std::string& lastTold);
+  enum class Shown { kMessage, kNothing };
+  // True when the file was read; otherwise shows `message` unless told not to, and tells why.
+  bool Accept(const Result<int>& loaded, std::string_view message, Shown shown,
+              std::string& lastTold);
   // Tells the reason unless it is the last one told for that file.
-  void Tell(const Error& refusal, std::string& lastTold);
+  void Tell(std::string_view message, const Error& refusal, std::string& lastTold);
   void ReloadBoth();
   // Stores the file's time when it differs from `stored`; true when it differed.
   bool TimeChanged(const std::string& path, FileTime& stored) const;
@@ -62,6 +68,7 @@ class AgentConfiguration {
   ConfigPaths paths_;
   ShowWarningFn showWarning_;
   TellReasonFn tellReason_;
+  ShowWarningFn tellMapProblem_;
   ConfigValues values_;
   ProgramTable programs_;
   std::int32_t mouseSpeed_ = 5;

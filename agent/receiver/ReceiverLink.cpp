@@ -1,5 +1,6 @@
 #include "ReceiverLink.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "ReportDecoder.h"
@@ -27,13 +28,26 @@ void ReceiverLink::Configure(std::chrono::milliseconds readTimeout, std::uint8_t
   aaAllowance_ = aaAllowance;
 }
 
+namespace {
+
+std::string NotFoundLine() {
+  char line[64];
+  std::snprintf(line, sizeof line, "receiver not found (vendor 0x%04X, product 0x%04X)",
+                kReceiverVendorId, kReceiverProductId);
+  return line;
+}
+
+}  // namespace
+
 void ReceiverLink::SetLog(std::function<void(std::string_view)> log) { log_ = std::move(log); }
 
 bool ReceiverLink::ConnectReceiver() {
   if (!IsReceiverConnected()) {
     std::string path = FindReceiverPath(bus_, kReceiverVendorId, kReceiverProductId);
     std::unique_ptr<HidDevice> device;
-    if (!path.empty()) {
+    if (path.empty()) {
+      LogRefusal(NotFoundLine());
+    } else {
       auto opened = bus_.Open(path);
       if (!opened) {
         LogRefusal("receiver not opened: " + opened.error().message);

@@ -68,7 +68,8 @@ class ReceiverLink {
   void Close(std::string_view reason);
   void ClearLink();
   void Log(const std::string& line) const;
-  // Logs why a found receiver was not linked, once until the reason changes.
+  // Logs why no receiver was linked (none found, or the one found refused), once until the reason
+  // changes or a receiver is linked.
   void LogRefusal(const std::string& reason);
 
   HidBus& bus_;

@@ -1,6 +1,7 @@
 #include "ShutDownPresenter.h"
 
 #include "Agent.h"
+#include "WindowTitles.h"
 
 namespace sv {
 
@@ -54,8 +55,10 @@ void ShutDownPresenter::Request(ShutDownKind kind) {
 
 void ShutDownPresenter::NotShutDown(const Error& why) {
   if (notice_) notice_("cannot shut down: " + why.message);
-  // The window stays open; the remote must keep working when the machine stays on.
+  // The window stays open; the remote must keep working when the machine stays on, also while
+  // the message is shown.
   agent_->StartTimer();
+  platform_.messages->ShowWarning(kAgentTitle, std::string(kNotShutDownMessage) + why.message);
 }
 
 void ShutDownPresenter::cmdCancel_Click() { view_.Unload(); }

@@ -32,6 +32,9 @@ inline constexpr ShutDownForm kShutDownForm{
     {"Shut down", {72, 48, 65, 25}},
 };
 
+// The agent's message when the system refused or could not be asked; the reason follows.
+inline constexpr std::string_view kNotShutDownMessage = "The computer could not be shut down: ";
+
 // The window of frmShutDown: fixed border, no close box, deaf to Escape.
 class ShutDownView : public DialogView {
  public:
@@ -59,7 +62,8 @@ class ShutDownPresenter {
   // button's screen rectangle is known: the cursor goes onto the button's centre.
   void PlaceCursor(Rect shutDownButtonOnScreen);
   // Stops the timer and asks the system to shut down. The window stays open and usable while the
-  // answer is pending, and further clicks ask nothing more; a refusal starts the timer again.
+  // answer is pending, and further clicks ask nothing more; a refusal starts the timer again and
+  // shows kNotShutDownMessage with the system's reason in the agent's message box.
   void cmdShutDown_Click();
   void cmdCancel_Click();
   // Every way of closing the window ends here.

@@ -24,7 +24,9 @@ void TrayPresenter::Load() {
   HookTrayWindow();
   AddIconOrWaitForTray();
   if (!iconAdded_ && notice_) {
-    notice_("no system tray yet: the tray icon and its menu appear when a panel with one starts");
+    notice_(
+        "no system tray yet: the tray icon and its menu appear when a panel with one starts; "
+        "until then, end the agent with \"sonavista --quit\" or a signal (SIGTERM)");
   }
   active_ = AgentWindow::Tray;
   view_.SetMenuColour(kMenuColour);

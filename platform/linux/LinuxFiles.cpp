@@ -129,6 +129,15 @@ Result<void> LinuxFiles::CheckReadable(std::string_view path, std::size_t sizeLi
   return {};
 }
 
+Result<void> LinuxFiles::CheckExecutable(std::string_view path) const {
+  const std::string name(path);
+  struct stat info;
+  if (stat(name.c_str(), &info) != 0) return SystemError("cannot find", path);
+  if (!S_ISREG(info.st_mode)) return Error{name + " is not a regular file"};
+  if (access(name.c_str(), X_OK) != 0) return Error{name + " is not executable"};
+  return {};
+}
+
 Result<void> LinuxFiles::WriteReplacing(std::string_view path, std::string_view content) {
   std::string target(path);
   std::string temporary = target + ".XXXXXX";

@@ -11,6 +11,7 @@ class LinuxFiles final : public Files {
   std::optional<FileTime> LastWriteTime(std::string_view path) const override;
   Result<std::string> ReadAll(std::string_view path, std::size_t sizeLimit) const override;
   Result<void> CheckReadable(std::string_view path, std::size_t sizeLimit) const override;
+  Result<void> CheckExecutable(std::string_view path) const override;
   Result<void> WriteReplacing(std::string_view path, std::string_view content) override;
   std::string ExecutableDirectory() const override;
   // /usr/bin, where the distribution installs the programs of the menus' desktop entries.

@@ -22,6 +22,12 @@ void SimFiles::PutFile(const std::string& path, std::string content) {
   Put(path, Kind::kFile).content = std::move(content);
 }
 
+void SimFiles::PutNotExecutable(const std::string& path, std::string content) {
+  Entry& entry = Put(path, Kind::kFile);
+  entry.content = std::move(content);
+  entry.executable = false;
+}
+
 void SimFiles::PutDirectory(const std::string& path) { Put(path, Kind::kDirectory); }
 
 void SimFiles::PutSpecialFile(const std::string& path) { Put(path, Kind::kSpecial); }
@@ -113,6 +119,23 @@ Result<std::string> SimFiles::ReadAll(std::string_view path, std::size_t sizeLim
 Result<void> SimFiles::CheckReadable(std::string_view path, std::size_t sizeLimit) const {
   auto entry = OpenRegularFile(path, sizeLimit);
   if (!entry) return entry.error();
+  return {};
+}
+
+Result<void> SimFiles::CheckExecutable(std::string_view path) const {
+  const std::string name(path);
+  auto it = entries_.find(path);
+  if (it == entries_.end()) return Error{"cannot find " + name + ": No such file or directory"};
+  switch (it->second.kind) {
+    case Kind::kUnopenable:
+      return Error{"cannot find " + name + ": " + it->second.openFailure};
+    case Kind::kDirectory:
+    case Kind::kSpecial:
+      return Error{name + " is not a regular file"};
+    case Kind::kFile:
+      break;
+  }
+  if (!it->second.executable) return Error{name + " is not executable"};
   return {};
 }
 

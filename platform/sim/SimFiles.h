@@ -23,6 +23,8 @@ class SimFiles final : public Files {
   // An entry that cannot be opened, for `reason` ("Permission denied", ...).
   void PutUnopenable(const std::string& path, std::string reason);
   void Remove(const std::string& path);
+  // A regular file that may not be run; every other file put may.
+  void PutNotExecutable(const std::string& path, std::string content);
   // The next write fails with this reason, leaving the file as it was.
   void FailNextWrite(std::string reason);
   // Content of a file, or nothing when there is none.
@@ -32,6 +34,7 @@ class SimFiles final : public Files {
   std::optional<FileTime> LastWriteTime(std::string_view path) const override;
   Result<std::string> ReadAll(std::string_view path, std::size_t sizeLimit) const override;
   Result<void> CheckReadable(std::string_view path, std::size_t sizeLimit) const override;
+  Result<void> CheckExecutable(std::string_view path) const override;
   Result<void> WriteReplacing(std::string_view path, std::string_view content) override;
   std::string ExecutableDirectory() const override;
   std::string ProgramsDirectory() const override { return programsDirectory; }
@@ -44,6 +47,7 @@ class SimFiles final : public Files {
     Kind kind = Kind::kFile;
     std::string content;
     std::string openFailure;  // why an unopenable entry cannot be opened
+    bool executable = true;
     FileTime written;
   };
   // A new entry at the path, written now.

@@ -14,11 +14,13 @@ namespace sv {
 // and are counted as sent when another process holds it.
 class SimInstances final : public SingleInstance {
  public:
-  bool Claim(std::string_view name) override {
+  Result<void> Claim(std::string_view name) override {
     std::string key(name);
-    if (heldElsewhere_.count(key) || claimed_.count(key)) return false;
+    if (heldElsewhere_.count(key))
+      return Error{"already running (pid " + std::to_string(kHolderPid) + ")"};
+    if (claimed_.count(key)) return Error{"already running (pid " + std::to_string(kOwnPid) + ")"};
     claimed_.insert(key);
-    return true;
+    return {};
   }
   void AnswerForwardRequests(std::string_view name, std::function<void()> comeForward) override {
     answers_[std::string(name)] = std::move(comeForward);
@@ -36,6 +38,10 @@ class SimInstances final : public SingleInstance {
   }
 
   void HoldElsewhere(std::string name) { heldElsewhere_.insert(std::move(name)); }
+
+  // The process ids a refused claim names: another process's, or this one's.
+  static constexpr int kHolderPid = 4242;
+  static constexpr int kOwnPid = 100;
 
   int forwardRequestsSent = 0;
 

@@ -14,7 +14,7 @@ class SimProcesses final : public Processes {
  public:
   Result<void> Start(const std::string& path) override {
     starts.push_back(path);
-    if (failure) return Error{path + ": " + *failure};
+    if (failure) return Error{"cannot start " + path + ": " + *failure};
     if (onStart) onStart(path);
     return {};
   }

@@ -97,7 +97,7 @@ void LoadMap(benchmark::State& state, const ConfigPaths& paths, int programs, Na
   ResetPeakResident();
   const std::size_t before = PeakResidentBytes();
   for (auto _ : state) {
-    auto loaded = LoadMapFile(files, paths, table, 5, warn);
+    auto loaded = LoadMapFile(files, paths, table, 5, warn, warn);
     benchmark::DoNotOptimize(loaded);
   }
   state.counters["peak_rss_MiB"] = static_cast<double>(PeakResidentBytes()) / kMiB;
@@ -134,7 +134,7 @@ void BM_LoadMapEntries_HeaderThenCr100MB(benchmark::State& state) {
   const ShowWarningFn warn = [](std::string_view) {};
   ResetPeakResident();
   const std::size_t before = PeakResidentBytes();
-  for (auto _ : state) benchmark::DoNotOptimize(LoadMapEntries(text, names, 5, warn));
+  for (auto _ : state) benchmark::DoNotOptimize(LoadMapEntries(text, names, 5, warn, warn));
   state.counters["rss_growth_MiB"] = static_cast<double>(PeakResidentBytes() - before) / kMiB;
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -261,6 +262,22 @@ TEST_F(AgentE2E, ApplicationKeyStartsTheProgramOnceThenBringsItForward) {
   })) << "the player is not above the other window";
   EXPECT_EQ(ProcessesWith(Logs() + "/player.").size(), 1u);
   EXPECT_EQ(LogsOf("player").size(), 1u) << "a second copy was started";
+}
+
+// A program that is gone or may not be run is told on standard error (with or without
+// --verbose), and each press tells it again.
+TEST_F(AgentE2E, AnApplicationKeyWhoseProgramCannotStartSaysWhy) {
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  const std::string other = Dir() + "/other";
+  fs::permissions(other, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  Press("press app2");
+  EXPECT_TRUE(agent_.Next(Is("sonavista: cannot start " + other + ": Permission denied")))
+      << agent_.Transcript();
+  fs::remove(other);
+  Press("press app2");
+  EXPECT_TRUE(agent_.Next(Is("sonavista: cannot start " + other + ": no such file")))
+      << agent_.Transcript();
+  EXPECT_TRUE(LogsOf("other").empty());
 }
 
 TEST_F(AgentE2E, ProgramButtonsSendTheCurrentProgramsKeyStroke) {
@@ -582,11 +599,23 @@ TEST_F(AgentE2E, StaysInTheBackgroundUntilTerminated) {
   ASSERT_TRUE(agent_.Next(Is("receiver connected: " + Socket())).has_value())
       << agent_.Transcript();
 
-  // A second copy ends at once and leaves the first alone.
-  LineProcess second;
-  ASSERT_TRUE(StartAgentProcess(second));
-  EXPECT_TRUE(WaitUntil([&] { return !second.Running(); })) << "a second copy kept running";
-  for (const auto& line : second.Lines()) EXPECT_EQ(line.rfind("receiver", 0), std::string::npos);
+  // A second copy ends at once, says which copy runs, and leaves the first alone; also one
+  // started with another runtime directory on the same display.
+  const std::string running =
+      "sonavista: already running (pid " + std::to_string(agent_.Pid()) + ")";
+  for (const std::string& runtime : {Runtime(), Dir() + "/other-runtime"}) {
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    LineProcess second;
+    ASSERT_TRUE(second.Start(install_.Executable("sonavista"),
+                             {"--virtual-receiver", Socket(), "--verbose"},
+                             {{"XDG_RUNTIME_DIR", runtime}}));
+    EXPECT_TRUE(WaitUntil([&] { return !second.Running(); })) << "a second copy kept running";
+    EXPECT_EQ(second.ExitCode(), 1);
+    const auto& lines = second.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), running), lines.end()) << second.Transcript();
+    for (const auto& line : lines) EXPECT_EQ(line.rfind("receiver", 0), std::string::npos);
+  }
   EXPECT_TRUE(agent_.Running());
 
   Press("press voldown");

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "AgentInstallation.h"
 #include "ConfigFile.h"
@@ -26,6 +27,13 @@ const std::string kMapping =
     "Play_ACTION = 00001150\r\nStop_ACTION = 00001053\r\nFull_ACTION = 00000046\r\n"
     "Back_ACTION = 0000114e\r\nFwd_ACTION = 00001142\r\n\r\n- END -\r\n";
 
+// kDevice's programs are not installed: the check notes it and goes on.
+const std::string kNotes =
+    "note: application key 1 (Player B) cannot start its program: cannot find /usr/bin/player-b: "
+    "No such file or directory\n"
+    "note: application key 3 (Player A) cannot start its program: cannot find /opt/Player A/run: "
+    "No such file or directory\n";
+
 class CheckCommand : public ::testing::Test {
  protected:
   ProcessOutput Check() { return RunProgram(install.Executable("sonavista"), {"--check"}); }
@@ -43,7 +51,7 @@ TEST_F(CheckCommand, PrintsTheValuesAndTheProgramTable) {
   PutAll();
   auto result = Check();
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, kNotes);
   EXPECT_EQ(result.out,
             "config\t3\t5\t2\t4\t50\t200\t255\n"
             "mouse_speed\t7\n"
@@ -55,7 +63,8 @@ TEST_F(CheckCommand, PrintsTheValuesAndTheProgramTable) {
             "00000020\t00000053\t00000046\t00000025\t00000027\t\t\t\t\t\t\n");
 }
 
-TEST_F(CheckCommand, EndsAtTheFirstFailingStepWithItsMessage) {
+TEST_F(CheckCommand, EndsAtTheFirstFailingStepWithItsMessageAndReason) {
+  const std::string dir = fs::canonical(install.ConfigDirectory()).string() + "/";
   struct Case {
     const char* what;
     std::function<void(AgentInstallation&)> breakIt;
@@ -63,27 +72,36 @@ TEST_F(CheckCommand, EndsAtTheFirstFailingStepWithItsMessage) {
   };
   const Case cases[] = {
       {"no mapping.txt", [](auto& i) { i.RemoveConfigFile("mapping.txt"); },
-       "warning: Control Map file Not Found\n"},
+       "warning: Control Map file Not Found\nreason: cannot open " + dir +
+           "mapping.txt: No such file or directory\n"},
       {"no config.ini", [](auto& i) { i.RemoveConfigFile("config.ini"); },
-       "warning: Invalid Config file\n"},
+       "warning: Invalid Config file\nreason: " + dir + "config.ini does not exist\n"},
       {"wrong check value",
        [](auto& i) {
          i.PutConfigFile("config.ini", "3\r\n5\r\n2\r\n4\r\n50\r\n200\r\n255\r\n443\r\n");
        },
-       "warning: Invalid Config file\n"},
+       "warning: Invalid Config file\nreason: " + dir +
+           "config.ini line 8: the check value does not match lines 1 to 7, which give 442\n"},
       {"no device.txt", [](auto& i) { i.RemoveConfigFile("device.txt"); },
        "warning: Thanks for using our PC Remote Control, please run setup before use.\n"
-       "warning: Invalid Device file\n"},
+       "warning: Invalid Device file\nreason: cannot open " +
+           dir + "device.txt: No such file or directory\n"},
       {"not a device file", [](auto& i) { i.PutConfigFile("device.txt", "Device File\r\n"); },
-       "warning: Invalid Device file\n"},
+       "warning: Invalid Device file\nreason: " + dir +
+           "device.txt line 1: expected \"Multi-Media Control Device Setup File\"\n"},
+      {"no mouse speed",
+       [](auto& i) {
+         i.PutConfigFile("device.txt", "Multi-Media Control Device Setup File\r\n\r\nCTRL\r\n");
+       },
+       "warning: Invalid Device file\nreason: " + dir +
+           "device.txt line 3: expected \"CTRL MOUSE_MOVEMENT = SPEED\"\n"},
   };
   for (const auto& c : cases) {
     PutAll();
     c.breakIt(install);
     auto result = Check();
     EXPECT_EQ(result.exitCode, 1) << c.what;
-    // A refused config.ini also says why, on a line of its own.
-    EXPECT_EQ(result.err.substr(0, c.err.size()), c.err) << c.what;
+    EXPECT_EQ(result.err, c.err) << c.what;
     EXPECT_EQ(result.out, "") << c.what;
   }
 }
@@ -94,7 +112,25 @@ TEST_F(CheckCommand, AWrongMapHeaderWarnsOncePerProgramAndGoesOn) {
   auto result = Check();
   EXPECT_EQ(result.exitCode, 0);
   std::string warning = "warning: Control Map file Not Found\n";
-  EXPECT_EQ(result.err, warning + warning + warning);
+  EXPECT_EQ(result.err, warning + warning + warning +
+                            "reason: " + fs::canonical(install.ConfigDirectory()).string() +
+                            "/mapping.txt line 1: expected \"Multi-Media Control Map File\"\n" +
+                            kNotes);
+  EXPECT_NE(result.out.find("entry\t0\tPlayer B\t/usr/bin/player-b\t-1\tNOT_DEFINED"),
+            std::string::npos);
+}
+
+TEST_F(CheckCommand, ABrokenMapSectionIsNamedWithItsLineAndTheCheckGoesOn) {
+  PutAll();
+  std::string mapping = kMapping;
+  mapping.erase(mapping.find("App_File = player-b\r\n"), 21);
+  install.PutConfigFile("mapping.txt", mapping);
+  auto result = Check();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "reason: " + fs::canonical(install.ConfigDirectory()).string() +
+                            "/mapping.txt line 14: expected \"App_File = \" in the section of "
+                            "Player B\n" +
+                            kNotes);
   EXPECT_NE(result.out.find("entry\t0\tPlayer B\t/usr/bin/player-b\t-1\tNOT_DEFINED"),
             std::string::npos);
 }
@@ -174,7 +210,7 @@ TEST_F(CheckCommand, ReadsFilesEditedByHand) {
     install.PutConfigFile("mapping.txt", mapping.substr(0, mapping.rfind("- END -") + 7));
     auto result = Check();
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, kNotes);
     EXPECT_EQ(result.out, expected);
   }
 }
@@ -188,15 +224,18 @@ TEST_F(CheckCommand, RefusesANumberTooLargeForAnyType) {
                                           std::to_string(*check) + "\r\n");
   auto result = Check();
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err,
-            "warning: Invalid Config file\nreason: line 5 (tick interval) is out of range\n");
+  EXPECT_EQ(result.err, "warning: Invalid Config file\nreason: " +
+                            fs::canonical(install.ConfigDirectory()).string() +
+                            "/config.ini line 5: the tick interval is out of range\n");
 }
 
 TEST_F(CheckCommand, TheBundledConfigurationStartsAndAssignsKnownPrograms) {
   install.PutBundledConfig();
   auto result = Check();
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(result.err, "");
+  // The players need not be installed; the check only notes those that are not.
+  std::istringstream lines(result.err);
+  for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("note: ", 0), 0u) << line;
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "config\t3\t5\t2\t4\t50\t200\t255");
   // Every assigned program has a section in the bundled map: its id is not -1.
   EXPECT_EQ(result.out.find("\t-1\t"), std::string::npos) << result.out;
@@ -208,9 +247,52 @@ TEST(CheckValue, PrintsTheCheckOfSevenValues) {
   auto result = RunProgram(sonavista, {"--check-value", "3", "5", "2", "4", "50", "200", "255"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, "442\n");
-  EXPECT_EQ(RunProgram(sonavista, {"--check-value", "3", "5"}).exitCode, 2);
+  // Options come in any order.
   EXPECT_EQ(
-      RunProgram(sonavista, {"--check-value", "3", "5", "2", "4", "5x", "200", "255"}).exitCode, 2);
+      RunProgram(sonavista, {"--verbose", "--check-value", "3", "5", "2", "4", "50", "200", "255"})
+          .out,
+      "442\n");
+}
+
+TEST(CheckValue, RefusesWhatTheAgentWouldRefuseAndSaysWhy) {
+  AgentInstallation install;
+  struct Case {
+    std::vector<std::string> values;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"3", "5"}, "sonavista: --check-value takes the seven values of config.ini lines 1 to 7\n"},
+      {{"3", "5", "2", "4", "5x", "200", "255"},
+       "sonavista: --check-value: not a whole number: 5x\n"},
+      {{"0", "5", "2", "4", "50", "200", "255"},
+       "sonavista: --check-value: config.ini line 1: the program count is 0\n"},
+      {{"3", "12", "2", "4", "50", "200", "255"},
+       "sonavista: --check-value: config.ini line 2: the button count must be 1 to 11\n"},
+      {{"3", "5", "2", "4", "50", "200", "256"},
+       "sonavista: --check-value: config.ini line 7: the AA allowance is out of range\n"},
+      {{"3", "5", "2", "4", "2147483647", "200", "255"},
+       "sonavista: --check-value: config.ini line 5: the tick interval is too large for the "
+       "check\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"--check-value"};
+    arguments.insert(arguments.end(), c.values.begin(), c.values.end());
+    auto result = RunProgram(install.Executable("sonavista"), arguments);
+    EXPECT_EQ(result.exitCode, 2) << c.err;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST(AgentCommand, SaysWhatAnOptionLacks) {
+  AgentInstallation install;
+  for (const auto& arguments : {std::vector<std::string>{"--virtual-receiver"},
+                                std::vector<std::string>{"--virtual-receiver", "--verbose"}}) {
+    auto result = RunProgram(install.Executable("sonavista"), arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err,
+              "sonavista: --virtual-receiver needs a PATH: the virtual remote's socket\n");
+  }
 }
 
 TEST(AgentCommand, WithoutADesktopSessionSaysSoInsteadOfCrashing) {

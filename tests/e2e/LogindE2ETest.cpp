@@ -203,7 +203,8 @@ TEST_F(LogindE2E, CancelClosesItAndThePowerKeyOpensItAgain) {
   ASSERT_TRUE(OpenConfirmation());
 }
 
-// When logind will not power off, the window stays and the remote keeps working in it.
+// When logind will not power off or cannot be reached, the agent says why in its message box, the
+// window stays and the remote keeps working in it.
 TEST_F(LogindE2E, RefusedShutDownLeavesTheRemoteWorking) {
   struct Case {
     const char* name;
@@ -212,13 +213,18 @@ TEST_F(LogindE2E, RefusedShutDownLeavesTheRemoteWorking) {
     const char* out;
     const char* code;
     int requests;
+    const char* reason;
   };
   const Case cases[] = {
-      {"no privilege", "CanPowerOff", "", "s", "ret = 'no'", 0},
+      {"no privilege", "CanPowerOff", "", "s", "ret = 'no'", 0, "the system does not permit it"},
       {"request refused", "PowerOff", "b", "",
        "raise dbus.exceptions.DBusException('Access denied', "
        "name='org.freedesktop.DBus.Error.AccessDenied')",
-       1},
+       1, "Access denied"},
+      {"logind gone", "PowerOff", "b", "",
+       "raise dbus.exceptions.DBusException('The name is not activatable', "
+       "name='org.freedesktop.DBus.Error.ServiceUnknown')",
+       1, "The name is not activatable"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,6 +233,18 @@ TEST_F(LogindE2E, RefusedShutDownLeavesTheRemoteWorking) {
     const auto window = OpenConfirmation();
     ASSERT_TRUE(window);
     Press("press left");
+    const auto notice = agent_.NextStartingWith("sonavista: cannot shut down: ");
+    ASSERT_TRUE(notice) << agent_.Transcript();
+    EXPECT_NE(notice->find(c.reason), std::string::npos) << *notice;
+    unsigned long box = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      auto boxes = desktop::WindowsTitled("Sonavista 100", agent_.Pid());
+      box = boxes.empty() ? 0 : boxes.front();
+      return box != 0;
+    })) << "no message says the computer was not shut down";
+    EXPECT_TRUE(desktop::TypeKey(box, "Return"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return desktop::WindowsTitled("Sonavista 100", agent_.Pid()).empty(); }));
     // The remote moves the pointer again only if the tick runs again.
     Press("move 80 0");
     ASSERT_TRUE(WaitUntil([&] {

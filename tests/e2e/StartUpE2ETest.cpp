@@ -134,6 +134,13 @@ TEST_F(StartUpE2E, TheFirstRunGoesOnAtOnceWhenTheSetupToolCannotBeStarted) {
     ASSERT_NE(invalid, 0u) << "no message after the first-run message\n" << agent.Transcript();
     EXPECT_TRUE(agent.Next(Is("warning: Invalid Device file")).has_value()) << agent.Transcript();
     EXPECT_TRUE(desktop::TypeKey(invalid, "Return"));
+    // Standard error says why beside the message's own text.
+    EXPECT_TRUE(agent
+                    .Next(Is("sonavista: Invalid Device file: cannot open " +
+                             fs::canonical(install_.ConfigDirectory()).string() +
+                             "/device.txt: No such file or directory"))
+                    .has_value())
+        << agent.Transcript();
     EXPECT_TRUE(WaitUntil([&] { return !agent.Running(); })) << "it did not end";
     EXPECT_EQ(agent.ExitCode(), 1);
   }

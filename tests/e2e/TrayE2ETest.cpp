@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr char kNoTrayNotice[] =
-    "sonavista: no system tray yet: the tray icon and its menu appear when a panel with one starts";
+    "sonavista: no system tray yet: the tray icon and its menu appear when a panel with one "
+    "starts; until then, end the agent with \"sonavista --quit\" or a signal (SIGTERM)";
 constexpr char kAboutTitle[] = "About Sonavista 100";
 
 bool OnPrivateBus(const char* address, const char* privateAddress) {
@@ -240,6 +241,23 @@ TEST_F(TrayE2E, AnXEmbedTrayThatStartsAfterTheAgentGetsTheIconAndAgainAfterARest
     ASSERT_TRUE(trayer.Stop());
   }
   EXPECT_TRUE(agent_.Running());
+}
+
+// Without a tray there is no Exit to choose: --quit unloads the agent as Exit does, and then
+// finds none to end.
+TEST_F(TrayE2E, WithoutATrayQuitEndsTheAgentCleanly) {
+  StartAgent();
+  const auto quit = RunProgram(install_.Executable("sonavista"), {"--quit"});
+  EXPECT_EQ(quit.exitCode, 0) << quit.err;
+  EXPECT_EQ(quit.err, "");
+  EXPECT_FALSE(agent_.Running());
+  EXPECT_TRUE(agent_.ExitedNormally());
+  EXPECT_EQ(agent_.ExitCode(), 0);
+  EXPECT_TRUE(agent_.NextStartingWith("receiver disconnected").has_value()) << agent_.Transcript();
+
+  const auto again = RunProgram(install_.Executable("sonavista"), {"--quit"});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_EQ(again.err, "sonavista: not running on this display\n");
 }
 
 TEST_F(TrayE2E, SuspendAndResumeStopAndRestartTheAgentWithoutATray) {

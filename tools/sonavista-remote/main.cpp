@@ -56,10 +56,13 @@ Standard output: "listening on PATH" once serving (or "unplugged" with --unplugg
 and "unplugged" as the receiver is plugged in or out, "end of script" when a script has run out.
 The socket file is removed at the end (quit, Esc, SIGTERM, SIGINT).
 
-Interactive keys: 1 2 3 application keys, q w e r t program buttons 1 to 5, + - volume, m mute,
+)";
+
+// Printed with the help, and when an interactive remote starts.
+const char* const kInteractiveKeys =
+    R"(Interactive keys: 1 2 3 application keys, q w e r t program buttons 1 to 5, + - volume, m mute,
 arrows move the mouse, [ ] left and right button, p power, f a repeat and AA report,
 u unplug or plug, Esc quits.
-
 )";
 
 volatile sig_atomic_t stopSignal = 0;
@@ -113,6 +116,8 @@ Options ParseOptions(int argc, char** argv) {
     };
     if (option == "--help") {
       std::fputs(kUsage, stdout);
+      std::fputs(kInteractiveKeys, stdout);
+      std::fputs("\n", stdout);
       std::fputs(kScriptHelp, stdout);
       std::fputs("\n", stdout);
       std::exit(0);
@@ -389,11 +394,25 @@ class Remote {
       for (std::size_t i = 0; i < keys.size(); ++i) pressed.push_back(keys.substr(i, 1));
     }
     for (std::string_view one : pressed) {
-      if (one == "u") Press(socket_.Plugged() ? "unplug" : "plug");
+      bool known = one == "u";
+      if (known) Press(socket_.Plugged() ? "unplug" : "plug");
       for (const Key& key : kKeys) {
-        if (key.keys == one) Press(key.line);
+        if (key.keys != one) continue;
+        known = true;
+        Press(key.line);
       }
+      if (!known) Complain(KeyName(one) + " means nothing here; the keys:\n" + kInteractiveKeys);
     }
+  }
+
+  static std::string KeyName(std::string_view key) {
+    if (key[0] == '\x1b') return "that key";
+    if (static_cast<unsigned char>(key[0]) < 0x20 || key[0] == 0x7f) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(key[0]));
+      return "the key " + std::string(code);
+    }
+    return "the key " + std::string(key);
   }
 
   // Keys held down repeat faster than reports go out; those beyond a short queue are dropped.
@@ -444,6 +463,10 @@ int main(int argc, char** argv) {
   Remote remote(options, socket);
   if (options.script && *options.script != "-" && !remote.LoadScriptFile(*options.script)) return 2;
   std::optional<RawTerminal> terminal;
-  if (options.interactive) terminal.emplace();
+  if (options.interactive) {
+    terminal.emplace();
+    std::fputs(kInteractiveKeys, stdout);
+    std::fflush(stdout);
+  }
   return remote.Run();
 }

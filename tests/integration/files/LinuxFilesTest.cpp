@@ -164,6 +164,34 @@ TEST_F(LinuxFilesTest, AFileWithoutReadPermissionIsRefused) {
   EXPECT_EQ(read.error().message, sim.ReadAll(At("config/device.txt"), kLimit).error().message);
 }
 
+// What --check notes for an application key's program, with the simulation's words.
+TEST_F(LinuxFilesTest, OnlyAnExecutableRegularFileCanBeRunAsTheSimulationSays) {
+  std::ofstream(At("player")) << "#!/bin/sh\n";
+  chmod(At("player").c_str(), 0755);
+  EXPECT_TRUE(files.CheckExecutable(At("player")));
+  EXPECT_TRUE(files.CheckExecutable("/bin/sh"));  // through a link, where /bin is one
+
+  SimFiles sim;
+  struct Case {
+    std::string path;
+    std::function<void()> make;
+    std::function<void()> simulate;
+  };
+  const Case cases[] = {
+      {At("config/device.txt"), [&] { chmod(At("config/device.txt").c_str(), 0644); },
+       [&] { sim.PutNotExecutable(At("config/device.txt"), ""); }},
+      {At("config/spare"), [] {}, [&] { sim.PutDirectory(At("config/spare")); }},
+      {At("config/gone"), [] {}, [] {}},
+  };
+  for (const auto& c : cases) {
+    c.make();
+    c.simulate();
+    auto runnable = files.CheckExecutable(c.path);
+    ASSERT_FALSE(runnable) << c.path;
+    EXPECT_EQ(runnable.error().message, sim.CheckExecutable(c.path).error().message);
+  }
+}
+
 TEST_F(LinuxFilesTest, TheExecutableDirectoryIsThisTestsOwn) {
   EXPECT_EQ(files.ExecutableDirectory(), fs::canonical("/proc/self/exe").parent_path().string());
 }

@@ -208,7 +208,7 @@ TEST_F(LauncherTest, AFailedStartIsReportedWithTheTimerAndLinkRunningAgain) {
   LaunchOutcome outcome =
       BringForwardOrStart(windows, sim.processes, controls, "/home/u/notes.txt", "mp");
   ASSERT_FALSE(outcome.start.ok());
-  EXPECT_EQ(outcome.start.error().message, "/home/u/notes.txt: Exec format error");
+  EXPECT_EQ(outcome.start.error().message, "cannot start /home/u/notes.txt: Exec format error");
   EXPECT_EQ(outcome.window, 0u);
   EXPECT_TRUE(controls.timerRunning);
   EXPECT_TRUE(controls.linkOpen);
@@ -251,7 +251,7 @@ TEST_F(LauncherTest, OpenSetupReportsAFailedStartWithTheTimerAndLinkRunningAgain
   sim.processes.failure = "Permission denied";
   auto opened = OpenSetup(sim.files, sim.processes, controls, {});
   ASSERT_FALSE(opened.ok());
-  EXPECT_EQ(opened.error().message, "/opt/sonavista/keyloom: Permission denied");
+  EXPECT_EQ(opened.error().message, "cannot start /opt/sonavista/keyloom: Permission denied");
   EXPECT_TRUE(controls.timerRunning);
   EXPECT_TRUE(controls.linkOpen);
 }

@@ -154,7 +154,7 @@ TEST_F(BundledMapping, ReadsBackThroughTheAgentsReader) {
   const ShowWarningFn warn = [&warnings](std::string_view w) { warnings.emplace_back(w); };
   std::vector<std::string_view> names;
   for (const Section& s : sections) names.push_back(s.name);
-  const auto entries = LoadMapEntries(text, names, kButtons, warn);
+  const auto entries = LoadMapEntries(text, names, kButtons, warn, warn);
   for (std::size_t k = 0; k < sections.size(); ++k) {
     const Section& s = sections[k];
     const auto& entry = entries[k];

@@ -49,6 +49,15 @@ TEST_F(ConfigFileTest, RefusesAnyLineChangedWithoutANewCheckValue) {
     if (changed[line] == good[line]) changed[line] = "6";
     EXPECT_FALSE(Read(ConfigText(changed, check))) << "line " << line + 1;
   }
+  auto changed = good;
+  changed[4] = "60";
+  auto read = Read(ConfigText(changed, check));
+  ASSERT_FALSE(read);
+  auto values = goodValues;
+  values[4] = 60;
+  EXPECT_EQ(read.error().message,
+            paths.configIni + " line 8: the check value does not match lines 1 to 7, which give " +
+                CheckOf(values));
 }
 
 TEST_F(ConfigFileTest, ReadsNumbersByTheNumberRule) {
@@ -67,9 +76,16 @@ TEST_F(ConfigFileTest, RefusesValuesTheProgramCannotHold) {
     std::size_t line;
     const char* text;
     std::int64_t value;
+    std::string reason;
   };
+  const std::string buttons = " line 2: the button count must be 1 to 11";
   const Case cases[] = {
-      {0, "0", 0}, {1, "0", 0}, {1, "12", 12}, {0, "256", 256}, {6, "-1", -1}, {1, "11.6", 12},
+      {0, "0", 0, " line 1: the program count is 0"},
+      {1, "0", 0, buttons},
+      {1, "12", 12, buttons},
+      {1, "11.6", 12, buttons},
+      {0, "256", 256, " line 1: the program count is out of range"},
+      {6, "-1", -1, " line 7: the AA allowance is out of range"},
   };
   for (const auto& c : cases) {
     auto lines = good;
@@ -77,8 +93,9 @@ TEST_F(ConfigFileTest, RefusesValuesTheProgramCannotHold) {
     lines[c.line] = c.text;
     values[c.line] = c.value;
     auto check = CheckValue(values);
-    EXPECT_FALSE(Read(ConfigText(lines, check ? std::to_string(*check) : "0")))
-        << "line " << c.line + 1 << " = " << c.text;
+    auto read = Read(ConfigText(lines, check ? std::to_string(*check) : "0"));
+    ASSERT_FALSE(read) << "line " << c.line + 1 << " = " << c.text;
+    EXPECT_EQ(read.error().message, paths.configIni + c.reason);
   }
 }
 
@@ -98,10 +115,14 @@ TEST_F(ConfigFileTest, RefusesATermThatOverflows) {
 }
 
 TEST_F(ConfigFileTest, RefusesAShortOrMissingFile) {
-  EXPECT_FALSE(ReadConfigFile(files, paths));
+  auto missing = ReadConfigFile(files, paths);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message, paths.configIni + " does not exist");
   std::string sevenLines;
   for (const auto& line : good) sevenLines += line + "\r\n";
-  EXPECT_FALSE(Read(sevenLines));
+  auto shortFile = Read(sevenLines);
+  ASSERT_FALSE(shortFile);
+  EXPECT_EQ(shortFile.error().message, paths.configIni + " has 7 lines; eight are needed");
 }
 
 TEST_F(ConfigFileTest, RefusesANumberBeyondAnyType) {
@@ -113,9 +134,9 @@ TEST_F(ConfigFileTest, RefusesANumberBeyondAnyType) {
     const char* reason;
   };
   const Case cases[] = {
-      {4, huge, "line 5 (tick interval) is out of range"},
-      {2, "-" + huge, "line 3 (volume repeat delay) is out of range"},
-      {6, huge + ".5", "line 7 (AA allowance) is out of range"},
+      {4, huge, " line 5: the tick interval is out of range"},
+      {2, "-" + huge, " line 3: the volume repeat delay is out of range"},
+      {6, huge + ".5", " line 7: the AA allowance is out of range"},
   };
   for (const auto& c : cases) {
     auto lines = good;
@@ -124,11 +145,11 @@ TEST_F(ConfigFileTest, RefusesANumberBeyondAnyType) {
     values[c.line] = 0;
     auto read = Read(ConfigText(lines, CheckOf(values)));
     ASSERT_FALSE(read) << c.text;
-    EXPECT_EQ(read.error().message, c.reason);
+    EXPECT_EQ(read.error().message, paths.configIni + c.reason);
   }
   auto read = Read(ConfigText(good, huge));
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error().message, "line 8 (check value) is out of range");
+  EXPECT_EQ(read.error().message, paths.configIni + " line 8: the check value is out of range");
 }
 
 TEST_F(ConfigFileTest, ReadsTheLineEndsOfAFileEditedByHand) {

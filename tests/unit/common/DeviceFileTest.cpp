@@ -78,18 +78,29 @@ TEST_F(DeviceFileTest, ReadsTheMouseSpeedByRule) {
   }
 }
 
-TEST_F(DeviceFileTest, RefusesAFileThatIsNotADeviceFileAndChangesNothing) {
+TEST_F(DeviceFileTest, RefusesAFileThatIsNotADeviceFileSaysWhereAndChangesNothing) {
   const std::string good = FormatDeviceFile(7, programs);
-  const std::string refused[] = {
-      good.substr(0, good.find("\r\n")) + " " + good.substr(good.find("\r\n")),  // trailing blank
-      "multi-media control device setup file" + good.substr(good.find("\r\n")),
-      std::string(kDeviceFileHeader) + "\r\n\r\nCTRL SPEED = 7\r\n\r\n- END -\r\n",
-      std::string(kDeviceFileHeader) + "\r\n",
-      std::string(kDeviceFileHeader) + "\r\n\r\nMOUSE_MOVEMENT = 99999999999\r\n",
-      "",
+  const std::string header = std::string(kDeviceFileHeader) + "\r\n";
+  const std::string badHeader = "line 1: expected \"Multi-Media Control Device Setup File\"";
+  const std::string badSpeed = "line 3: expected \"CTRL MOUSE_MOVEMENT = SPEED\"";
+  struct Case {
+    std::string text;
+    std::string reason;
   };
-  for (const auto& text : refused) {
-    EXPECT_EQ(Load(text), -1) << text;
+  const Case cases[] = {
+      {good.substr(0, good.find("\r\n")) + " " + good.substr(good.find("\r\n")), badHeader},
+      {"multi-media control device setup file" + good.substr(good.find("\r\n")), badHeader},
+      {"", badHeader},
+      {header + "\r\nCTRL SPEED = 7\r\n\r\n- END -\r\n", badSpeed},
+      {header, badSpeed},
+      {header + "\r\nMOUSE_MOVEMENT = 99999999999\r\n", "line 3: the mouse speed is out of range"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseDeviceFile(c.text, {}).error().message, c.reason) << c.text;
+    files.PutFile(paths.deviceFile, c.text);
+    auto loaded = LoadDeviceFile(files, paths, table, mouseSpeed);
+    ASSERT_FALSE(loaded) << c.text;
+    EXPECT_EQ(loaded.error().message, paths.deviceFile + " " + c.reason);
     EXPECT_EQ(mouseSpeed, 5);
     EXPECT_EQ(table[0].name, "None");
   }
@@ -150,8 +161,6 @@ TEST_F(DeviceFileTest, AFileThatCannotBeReadIsRefusedWithItsReason) {
        paths.deviceFile + " is larger than 1048576 bytes"},
       {"missing", [&] { files.Remove(paths.deviceFile); },
        "cannot open " + paths.deviceFile + ": No such file or directory"},
-      {"not a device file", [&] { files.PutFile(paths.deviceFile, "Device File\r\n"); },
-       paths.deviceFile + " is not a device file"},
   };
   for (const auto& c : cases) {
     c.put();

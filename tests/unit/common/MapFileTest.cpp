@@ -25,7 +25,8 @@ class MapFileTest : public ::testing::Test {
   // The number of map entries replaced, or -1 when the file was refused.
   int Load(const std::string& text) {
     files.PutFile(paths.mapFile, text);
-    auto loaded = LoadMapFile(files, paths, table, 5, warn);
+    problems.clear();
+    auto loaded = LoadMapFile(files, paths, table, 5, warn, tell);
     return loaded ? *loaded : -1;
   }
 
@@ -34,6 +35,8 @@ class MapFileTest : public ::testing::Test {
   ProgramTable table = MakeProgramTable(3, 5);
   std::vector<std::string> warnings;
   ShowWarningFn warn = [this](std::string_view text) { warnings.emplace_back(text); };
+  std::vector<std::string> problems;
+  ShowWarningFn tell = [this](std::string_view text) { problems.emplace_back(text); };
 };
 
 TEST_F(MapFileTest, FindsTheSectionByNameAndKeepsItsId) {
@@ -78,17 +81,30 @@ TEST_F(MapFileTest, ABrokenSectionKeepsThatProgramsEntryAndLoadsTheOthers) {
   EXPECT_EQ(Load(MapText(Section("000", "Player A", "a") + broken)), 2);
   EXPECT_EQ(table[0].map.appClass, "a");
   EXPECT_EQ(table[1].map.appClass, "kept");
+  EXPECT_EQ(problems, std::vector<std::string>{paths.mapFile +
+                                               " line 14: expected \"App_File = \" in the section "
+                                               "of Broken"});
 }
 
 TEST_F(MapFileTest, AFileEndingInsideAWantedSectionIsAFailedRead) {
   table[0].name = "Player A";
   table[0].map.appClass = "kept";
-  for (std::string cut :
-       {"000App_Name = Player A\r\n", "000App_Name = Player A\r\nApp_Class = a\r\nApp_File = a\r\n",
-        "000App_Name = Player A\r\nApp_Class = a\r\nApp_File = a\r\n"
-        "Play_ACTION = 00000020\r\n"}) {
-    Load("Multi-Media Control Map File\r\n\r\n" + cut);
-    EXPECT_EQ(table[0].map.appClass, "kept") << cut;
+  struct Case {
+    std::string cut;
+    std::string problem;
+  };
+  const std::string head = "000App_Name = Player A\r\nApp_Class = a\r\nApp_File = a\r\n";
+  const Case cases[] = {
+      {"000App_Name = Player A\r\n", "line 4: expected \"App_Class = \""},
+      {head, "line 6: expected \"_ACTION = \""},
+      {head + "Play_ACTION = 00000020\r\n", "line 7: expected \"_ACTION = \""},
+      {"99999999999App_Name = Player A\r\n", "line 3: the program id is out of range"},
+  };
+  for (const auto& c : cases) {
+    Load("Multi-Media Control Map File\r\n\r\n" + c.cut);
+    EXPECT_EQ(table[0].map.appClass, "kept") << c.cut;
+    EXPECT_EQ(problems, std::vector<std::string>{paths.mapFile + " " + c.problem +
+                                                 " in the section of Player A"});
   }
 }
 
@@ -113,6 +129,8 @@ TEST_F(MapFileTest, AWrongHeaderWarnsOncePerProgramAndChangesNothing) {
   table[0].name = "Player A";
   EXPECT_EQ(Load("Map File\r\n\r\n" + Section("000", "Player A", "a") + "- END -\r\n"), 0);
   EXPECT_EQ(warnings, std::vector<std::string>(3, "Control Map file Not Found"));
+  EXPECT_EQ(problems, std::vector<std::string>{
+                          paths.mapFile + " line 1: expected \"Multi-Media Control Map File\""});
   EXPECT_EQ(table[0].map.programId, -1);
 }
 
@@ -172,7 +190,7 @@ TEST_F(MapFileTest, AFileThatCannotBeReadIsRefusedWithItsReasonAndChangesNothing
   };
   for (const auto& c : cases) {
     c.put();
-    auto loaded = LoadMapFile(files, paths, table, 5, warn);
+    auto loaded = LoadMapFile(files, paths, table, 5, warn, tell);
     ASSERT_FALSE(loaded) << c.what;
     EXPECT_EQ(loaded.error().message, c.reason);
     EXPECT_EQ(table[0].map.appClass, "kept");
@@ -198,7 +216,7 @@ TEST(MapEntries, EachNameIsSearchedAsIfAlone) {
       "001App_Name = B\r\nApp_Class = b\r\nApp_File = b\r\nPlay_ACTION = 2\r\n\r\n- END -\r\n";
   const ShowWarningFn ignore = [](std::string_view) {};
   const std::string_view names[] = {"A", "B", "C"};
-  auto together = LoadMapEntries(text, names, 1, ignore);
+  auto together = LoadMapEntries(text, names, 1, ignore, ignore);
   ASSERT_EQ(together.size(), 3u);
   ASSERT_TRUE(together[0]);
   EXPECT_EQ(together[0]->appClass, "a App_Name = B");
@@ -207,7 +225,8 @@ TEST(MapEntries, EachNameIsSearchedAsIfAlone) {
   EXPECT_FALSE(together[1]);
   EXPECT_EQ(together[2], MapEntry::Defaults(1));
   for (std::size_t i = 0; i < std::size(names); ++i) {
-    EXPECT_EQ(LoadMapEntries(text, std::span(names).subspan(i, 1), 1, ignore)[0], together[i])
+    EXPECT_EQ(LoadMapEntries(text, std::span(names).subspan(i, 1), 1, ignore, ignore)[0],
+              together[i])
         << names[i];
   }
 }

@@ -53,6 +53,43 @@ TEST(ConfigurationCheck, SaysWhyAFileWasRefused) {
   }
 }
 
+// A program that cannot be run, or a tick that never comes, does not stop start-up; the check
+// says so and still succeeds.
+TEST(ConfigurationCheck, NotesWhatWouldNotWorkWithoutFailing) {
+  struct Case {
+    const char* what;
+    std::function<void(CheckBench&)> change;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a program that is missing", [](auto& f) { f.sim.files.Remove("/usr/bin/player-b"); },
+       "note: application key 2 (Player B) cannot start its program: cannot find "
+       "/usr/bin/player-b: No such file or directory\n"},
+      {"a program that may not be run",
+       [](auto& f) { f.sim.files.PutNotExecutable("/usr/bin/player-a", ""); },
+       "note: application key 1 (Player A) cannot start its program: /usr/bin/player-a is not "
+       "executable\n"},
+      {"a directory", [](auto& f) { f.sim.files.PutDirectory("/usr/bin/player-a"); },
+       "note: application key 1 (Player A) cannot start its program: /usr/bin/player-a is not a "
+       "regular file\n"},
+      {"a tick interval of 0",
+       [](auto& f) {
+         ConfigLines lines;
+         lines.tick = 0;
+         f.sim.files.PutFile(f.paths.configIni, lines.Text());
+       },
+       "note: the tick interval (config.ini line 5) is 0 ms: the agent will never read the "
+       "receiver\n"},
+  };
+  for (const auto& c : cases) {
+    CheckBench f;
+    c.change(f);
+    EXPECT_EQ(f.Check(), 0) << c.what;
+    EXPECT_EQ(f.err.str(), c.err) << c.what;
+    EXPECT_NE(f.out.str(), "") << c.what;
+  }
+}
+
 TEST(ConfigurationCheck, AcceptsFilesEditedWithLfLineEnds) {
   CheckBench f;
   for (const auto& path : {f.paths.configIni, f.paths.deviceFile, f.paths.mapFile}) {
@@ -76,7 +113,9 @@ TEST(AgentConfigurationReasons, AreToldOncePerChange) {
   std::vector<std::string> reasons;
   AgentConfiguration configuration(
       bench.sim.files, bench.paths, [](std::string_view) {},
-      [&reasons](std::string_view reason) { reasons.emplace_back(reason); });
+      [&reasons](std::string_view message, std::string_view reason) {
+        reasons.push_back(std::string(message) + ": " + std::string(reason));
+      });
   ASSERT_TRUE(configuration.ReadInstallation());
   ASSERT_TRUE(configuration.LoadPrograms());
   const std::string device = *bench.sim.files.Content(bench.paths.deviceFile);
@@ -89,12 +128,15 @@ TEST(AgentConfigurationReasons, AreToldOncePerChange) {
   configuration.ReloadIfChanged();
   bench.sim.files.PutSpecialFile(bench.paths.deviceFile);
   configuration.ReloadIfChanged();
+  // Start-up's message always has its reason beside it, also one a reload told.
+  EXPECT_FALSE(configuration.LoadPrograms());
 
   const std::string path = bench.paths.deviceFile;
   EXPECT_EQ(reasons, (std::vector<std::string>{
-                         "cannot open " + path + ": No such file or directory",
-                         path + " is not a regular file",
-                         path + " is not a regular file",
+                         "Invalid Device file: cannot open " + path + ": No such file or directory",
+                         "Invalid Device file: " + path + " is not a regular file",
+                         "Invalid Device file: " + path + " is not a regular file",
+                         "Invalid Device file: " + path + " is not a regular file",
                      }));
 }
 

@@ -159,7 +159,7 @@ TEST_F(Dispatch, AnApplicationKeyChoosesTheProgramOrStartsIt) {
   EXPECT_EQ(sim.windows.Active(), playerB);
 }
 
-TEST_F(Dispatch, AnApplicationKeyWithoutAMapEntryOrFileDoesNothing) {
+TEST_F(Dispatch, AnApplicationKeyWithoutAMapEntryOrFileStartsNothing) {
   WriteDevice({{{"Player A", "/usr/bin/player-a"},
                 {"Unknown", "/usr/bin/unknown"},
                 {"Player B", "/usr/bin/missing"}}});
@@ -171,8 +171,18 @@ TEST_F(Dispatch, AnApplicationKeyWithoutAMapEntryOrFileDoesNothing) {
   }
   EXPECT_TRUE(sim.processes.starts.empty());
   EXPECT_EQ(agent.dispatcher().state().currentProgram, 0);
+  // A program without a map entry is not assigned; a path that names nothing is told.
+  EXPECT_EQ(notices, std::vector<std::string>{"cannot start /usr/bin/missing: no such file"});
   Tick(kButton1);  // the program buttons still act on Player A
   EXPECT_EQ(sim.windows.Active(), playerA);
+}
+
+TEST_F(Dispatch, AnApplicationKeyWhoseProgramCannotStartIsTold) {
+  sim.windows.Close(playerB);
+  sim.processes.failure = "Permission denied";
+  Tick(kApp1);
+  EXPECT_EQ(notices, std::vector<std::string>{"cannot start /usr/bin/player-b: Permission denied"});
+  EXPECT_EQ(log.back(), "button 01000001: cannot start /usr/bin/player-b: Permission denied");
 }
 
 TEST_F(Dispatch, AProgramButtonWithoutItsWindowDoesNothingAndStartsNothing) {

@@ -19,11 +19,12 @@ TEST_F(Startup, LoadsTheConfigurationConnectsAndStartsTheTimer) {
   EXPECT_EQ(agent.OsCode(), 5);  // the simulated system is Windows XP
 }
 
-TEST_F(Startup, ASecondCopyEndsSilently) {
+TEST_F(Startup, ASecondCopyEndsWithoutAMessageBoxAndSaysWhoRuns) {
   sim.instances.HoldElsewhere("sonavista");
   EXPECT_FALSE(Start());
   EXPECT_TRUE(sim.messages.shown().empty());
   EXPECT_FALSE(tray.loaded);
+  EXPECT_EQ(notices, Texts{"already running (pid 4242)"});
 }
 
 TEST_F(Startup, EndsWithOneMessageWhenAFileIsMissingOrInvalid) {
@@ -184,7 +185,7 @@ TEST_F(FirstRun, WithoutAStartedSetupToolItGoesOnAtOnceAndSaysWhy) {
       {"a setup tool that does not start",
        [](auto& f) { f.sim.processes.failure = "Permission denied"; },
        {kSetupTool},
-       {"/opt/sonavista/keyloom: Permission denied"}},
+       {"cannot start /opt/sonavista/keyloom: Permission denied"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

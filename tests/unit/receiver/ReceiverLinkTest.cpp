@@ -251,8 +251,10 @@ TEST_F(ReceiverLinkTest, ReconnectsOnTheFirstTickAfterThePlugAndRepeatsNothingOl
   EXPECT_EQ(Tick(), 0u);  // a repeat right after the reconnection has nothing to repeat
   EXPECT_EQ(Tick(), 0u);
   EXPECT_EQ(link.AaAllowance(), 1);  // the allowance is not restored by a reconnection
+  // The absence is told once, not on every tick that looks.
   EXPECT_EQ(log, (std::vector<std::string>{"receiver connected: " + kPath,
                                            "receiver disconnected: read failed",
+                                           "receiver not found (vendor 0x0AD1, product 0x17F2)",
                                            "receiver reconnected: " + kPath}));
 }
 
@@ -282,7 +284,7 @@ TEST_F(ReceiverLinkTest, AFailedConnectClearsTheRepeatState) {
   EXPECT_FALSE(link.ConnectReceiver());
   EXPECT_EQ(previousCode, 0u);
   EXPECT_EQ(closedCount, 1);
-  EXPECT_TRUE(log.empty());  // not a change of the link
+  EXPECT_EQ(log, std::vector<std::string>{"receiver not found (vendor 0x0AD1, product 0x17F2)"});
 }
 
 TEST_F(ReceiverLinkTest, ChangeFlagSaysWhetherTheIconShowsOtherwise) {

@@ -374,7 +374,7 @@ TEST_F(SetupFixture, TheFaceStartsTheProgramOrSaysItIsNotExecutable) {
   ASSERT_EQ(messageView.shown.size(), 2u);
   EXPECT_EQ(messageView.shown[0].title, "Sonavista - Device Setup");
   EXPECT_EQ(messageView.shown[0].text,
-            "Program not executable\n/usr/bin/player-a: Permission denied");
+            "Program not executable\ncannot start /usr/bin/player-a: Permission denied");
   EXPECT_EQ(messageView.shown[1].text, "Program not executable\n/usr/bin/player-b: no such file");
 }
 

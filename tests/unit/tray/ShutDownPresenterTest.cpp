@@ -144,6 +144,13 @@ TEST_F(TrayFixture, ShutDownRequestsByOperatingSystemAndAnswer) {
     EXPECT_EQ(b.sim.power.privilegeChecks, c.privilegeChecks);
     EXPECT_EQ(b.sim.power.requests, c.requests);
     EXPECT_EQ(b.notices, c.notices);
+    std::vector<std::string> messages;
+    for (const auto& notice : c.notices) {
+      messages.push_back("The computer could not be shut down: " +
+                         notice.substr(std::string_view("cannot shut down: ").size()));
+    }
+    EXPECT_EQ(b.sim.messages.texts(), messages);
+    for (const auto& shown : b.sim.messages.shown()) EXPECT_EQ(shown.caption, "Sonavista 100");
   }
 }
 
