@@ -149,7 +149,7 @@ void Dispatcher::PressApplicationKey(std::uint8_t index, const ProgramTable& pro
   if (!outcome.start) {
     Fail(code, outcome.start.error().message);
   } else {
-    Say(code, (outcome.window ? "brought forward " : "started ") + program.name);
+    Say(code, (outcome.started ? "started " : "brought forward ") + program.name);
   }
   state_.currentProgram = static_cast<std::int16_t>(index);
 }

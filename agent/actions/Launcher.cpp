@@ -54,7 +54,7 @@ LaunchOutcome BringForwardOrStart(WindowSystem& windows, Processes& processes,
     ActivateWindow(windows, window);
     controls.ConnectReceiver();
     controls.StartTimer();
-    return {window, {}};
+    return {window, false, {}};
   }
   controls.StopTimer();
   controls.DisconnectReceiver();
@@ -63,7 +63,7 @@ LaunchOutcome BringForwardOrStart(WindowSystem& windows, Processes& processes,
   const WindowId window = FindProgramWindow(windows, appClass);
   controls.ConnectReceiver();
   controls.StartTimer();
-  return {window, std::move(started)};
+  return {window, true, std::move(started)};
 }
 
 Result<SetupOpening> OpenSetup(const Files& files, Processes& processes, AgentControls& controls,

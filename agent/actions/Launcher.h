@@ -34,8 +34,9 @@ inline constexpr std::chrono::milliseconds kFocusWait{300};
 bool FocusForKeyStroke(WindowSystem& windows, WindowId window);
 
 struct LaunchOutcome {
-  WindowId window = 0;  // the program's window; 0 when none was found, also right after a start
-  Result<void> start;   // a start that failed, with the system's reason
+  WindowId window = 0;   // the program's window; 0 when none was found, also right after a start
+  bool started = false;  // whether the program was started rather than brought forward
+  Result<void> start;    // a start that failed, with the system's reason
 };
 
 // Brings the program's window forward, or starts the program from `programPath` (the whole

@@ -199,6 +199,7 @@ TEST_F(LauncherTest, AWindowThatAppearsDuringTheStartIsReturnedButNotActivated) 
   LaunchOutcome outcome =
       BringForwardOrStart(windows, sim.processes, controls, "/opt/mp/Media Player", "mp");
   EXPECT_NE(outcome.window, 0u);
+  EXPECT_TRUE(outcome.started);
   EXPECT_EQ(sim.processes.starts, Log{"/opt/mp/Media Player"});
   EXPECT_TRUE(windows.activated.empty());
 }

@@ -137,6 +137,14 @@ TEST_F(Dispatch, TheSetupToolsWindowClosesTheKeyStageButNotMouseOrVolume) {
   EXPECT_TRUE(agent.dispatcher().mouse().LeftHeld());
 }
 
+TEST_F(Dispatch, AProgramWhoseWindowIsUpAsSoonAsItStartsIsSaidToBeStarted) {
+  sim.windows.Close(playerB);
+  sim.windows.OpensWhenStarted("/usr/bin/player-b", {"PlayerB", "Player B"});
+  Tick(kApp1);
+  EXPECT_EQ(sim.processes.starts, std::vector<std::string>{"/usr/bin/player-b"});
+  EXPECT_EQ(log.back(), "button 01000001: started Player B");
+}
+
 TEST_F(Dispatch, AnApplicationKeyChoosesTheProgramOrStartsIt) {
   sim.windows.Close(playerB);
   Tick(kApp1);  // Player B has no window: it is started from its path
@@ -150,6 +158,7 @@ TEST_F(Dispatch, AnApplicationKeyChoosesTheProgramOrStartsIt) {
   IdleTick();
   Tick(kApp1);  // now its window comes forward instead of a second copy
   EXPECT_EQ(sim.processes.starts.size(), 1u);
+  EXPECT_EQ(log.back(), "button 01000001: brought forward Player B");
   EXPECT_EQ(sim.windows.activated.back(), playerB);
   IdleTick();  // the window manager has carried it out by the next tick
   EXPECT_EQ(sim.windows.Active(), playerB);
