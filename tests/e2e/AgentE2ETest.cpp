@@ -27,16 +27,7 @@ using desktop::Point;
 
 constexpr char kSetupWindowTitle[] = "Sonavista - Device Setup V1.0.9";
 
-// Test player (current program 0): btn1 Ctrl+P, btn2 Ctrl+Shift+F, btn3 Space, btn4 Left
-// (a repeating button), btn5 Ctrl+Shift+Alt+N.
-const std::string kMapping =
-    "Multi-Media Control Map File\r\n\r\n"
-    "000App_Name = Test player\r\nApp_Class = svplayer\r\nApp_File = svplayer\r\n"
-    "Play_ACTION = 00001150\r\nFull_ACTION = 00101146\r\nPause_ACTION = 00000020\r\n"
-    "Back_ACTION = 00000025\r\nNext_ACTION = 1011124e\r\n\r\n"
-    "001App_Name = Other player\r\nApp_Class = svother\r\nApp_File = svother\r\n"
-    "Play_ACTION = 00000020\r\nFull_ACTION = 00000046\r\nPause_ACTION = 00000050\r\n"
-    "Back_ACTION = 00000025\r\nNext_ACTION = 00000027\r\n\r\n- END -\r\n";
+const std::string& kMapping = kTestPlayersMapping;
 
 std::string ConfigIni(const std::array<std::int64_t, 7>& values) {
   std::string text;

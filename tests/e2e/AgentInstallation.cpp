@@ -5,6 +5,15 @@
 #include <QProcess>
 #include <stdexcept>
 
+const std::string kTestPlayersMapping =
+    "Multi-Media Control Map File\r\n\r\n"
+    "000App_Name = Test player\r\nApp_Class = svplayer\r\nApp_File = svplayer\r\n"
+    "Play_ACTION = 00001150\r\nFull_ACTION = 00101146\r\nPause_ACTION = 00000020\r\n"
+    "Back_ACTION = 00000025\r\nNext_ACTION = 1011124e\r\n\r\n"
+    "001App_Name = Other player\r\nApp_Class = svother\r\nApp_File = svother\r\n"
+    "Play_ACTION = 00000020\r\nFull_ACTION = 00000046\r\nPause_ACTION = 00000050\r\n"
+    "Back_ACTION = 00000025\r\nNext_ACTION = 00000027\r\n\r\n- END -\r\n";
+
 AgentInstallation::AgentInstallation() {
   QDir(directory_.path()).mkpath("config");
   for (const char* program : {"sonavista", "keyloom", "sonavista-remote"}) {

@@ -24,6 +24,11 @@ class AgentInstallation {
   QTemporaryDir directory_;
 };
 
+// A map of two players of the test client: Test player (class svplayer; btn1 Ctrl+P, btn2
+// Ctrl+Shift+F, btn3 Space, btn4 Left, a repeating button, btn5 Ctrl+Shift+Alt+N) and Other
+// player (class svother), CR LF line ends.
+extern const std::string kTestPlayersMapping;
+
 struct ProcessOutput {
   int exitCode = -1;
   std::string out;

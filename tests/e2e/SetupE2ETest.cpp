@@ -26,14 +26,7 @@ constexpr char kApplicationTitle[] = "Sonavista - Device Setup";
 
 // Two players; their App_File names are not installed, so a user points the setup tool at the
 // launchers this test writes.
-const std::string kMapping =
-    "Multi-Media Control Map File\r\n\r\n"
-    "000App_Name = Test player\r\nApp_Class = svplayer\r\nApp_File = svplayer\r\n"
-    "Play_ACTION = 00001150\r\nFull_ACTION = 00101146\r\nPause_ACTION = 00000020\r\n"
-    "Back_ACTION = 00000025\r\nNext_ACTION = 1011124e\r\n\r\n"
-    "001App_Name = Other player\r\nApp_Class = svother\r\nApp_File = svother\r\n"
-    "Play_ACTION = 00000020\r\nFull_ACTION = 00000046\r\nPause_ACTION = 00000050\r\n"
-    "Back_ACTION = 00000025\r\nNext_ACTION = 00000027\r\n\r\n- END -\r\n";
+const std::string& kMapping = kTestPlayersMapping;
 
 std::string DeviceText(int speed, const std::vector<std::pair<std::string, std::string>>& pairs) {
   std::string text = "Multi-Media Control Device Setup File\r\n\r\nCTRL MOUSE_MOVEMENT = " +
