@@ -71,7 +71,7 @@ void Agent::WaitForSetupTool() {
   // nothing pressed meanwhile acts afterwards. The event loop goes on between the looks: the tray
   // answers, and an ending signal unloads the tray form, which ends the wait.
   StopTimer();
-  DisconnectReceiver();
+  PauseReceiver("while the setup tool is open");
   auto present = [this] { return platform_.windows->FindByTitle(kSetupMainWindowTitle) != 0; };
   auto ending = [this] { return tray_.Unloaded(); };
   const auto polls = kSetupWindowAppears / kSetupWindowPoll;
@@ -153,5 +153,7 @@ void Agent::StopTimer() {
 bool Agent::ConnectReceiver() { return link_.ConnectReceiver(); }
 
 void Agent::DisconnectReceiver() { link_.DisconnectReceiver(); }
+
+void Agent::PauseReceiver(std::string_view activity) { link_.PauseReceiver(activity); }
 
 }  // namespace sv
