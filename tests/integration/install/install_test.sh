@@ -70,6 +70,8 @@ check_layout() {
     fail "no desktop entry named \"Sonavista - Device Setup\" for keyloom"
   grep -qx 'Exec=sonavista' "$etc/xdg/autostart/sonavista.desktop" ||
     fail "no autostart entry for sonavista in $etc/xdg/autostart"
+  desktop-file-validate "$prefix/share/applications/keyloom.desktop" \
+    "$etc/xdg/autostart/sonavista.desktop" || fail "a desktop entry is not valid"
   for icon in sonavista keyloom; do
     [[ -f $prefix/share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "no $icon icon"
   done
