@@ -20,6 +20,7 @@ stop_started() {
   for pid in "${started[@]}"; do
     kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
+  chmod -R u+w "$work" 2>/dev/null
   rm -rf "$work"
 }
 trap stop_started EXIT
@@ -93,10 +94,15 @@ check_options() {
   done
 }
 
-# run_agent BIN NAME: the installed agent with the installed virtual remote; it must connect and
-# end cleanly with --quit.
+# run_agent BIN NAME: the installed agent, started through its link, reads the configuration
+# beside the program (the device.txt written there), connects to the installed virtual remote
+# and ends cleanly with --quit.
 run_agent() {
   local bin=$1 name=$2 socket=$work/$2.socket remote agent
+  "$bin/sonavista" --check >"$work/$name-check.out" 2>&1 ||
+    fail "the $name agent's --check failed" "$work/$name-check.out"
+  grep -q $'^entry\t0\tVLC media player\t/usr/bin/vlc\t' "$work/$name-check.out" ||
+    fail "the $name agent did not read the device.txt beside it" "$work/$name-check.out"
   "$bin/sonavista-remote" --socket "$socket" >"$work/$name-remote.out" 2>&1 &
   remote=$!
   started+=("$remote")
@@ -164,6 +170,8 @@ mkdir -p "$user_home"
 if [[ $(id -u) -eq 0 ]]; then
   chown nobody:nogroup "$user_home"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  "${as_user[@]}" test -x "$root/usr/bin/sonavista" ||
+    fail "user nobody cannot reach $work: TMPDIR must be searchable by every user"
 else
   chmod a-w "$installed"
   as_user=()
