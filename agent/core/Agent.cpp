@@ -41,6 +41,12 @@ bool Agent::Start() {
     }
     return false;
   }
+  // Chosen as the run starts, as the setup tool chooses, when the user's copy is made.
+  configuration_.ReadFrom(ConfigPaths::ForUser(*platform_.files));
+  if (auto copied = CompleteUserCopy(*platform_.files, configuration_.paths());
+      !copied && hooks_.notice) {
+    hooks_.notice("cannot make your copy of the configuration: " + copied.error().message);
+  }
   if (!configuration_.ReadInstallation()) return false;
 
   const ConfigValues& values = configuration_.values();

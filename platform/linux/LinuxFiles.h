@@ -13,7 +13,11 @@ class LinuxFiles final : public Files {
   Result<void> CheckReadable(std::string_view path, std::size_t sizeLimit) const override;
   Result<void> CheckExecutable(std::string_view path) const override;
   Result<void> WriteReplacing(std::string_view path, std::string_view content) override;
+  bool DirectoryWritable(std::string_view path) const override;
+  Result<void> CreateDirectories(std::string_view path) override;
   std::string ExecutableDirectory() const override;
+  // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+  std::string UserConfigDirectory() const override;
   // /usr/bin, where the distribution installs the programs of the menus' desktop entries.
   std::string ProgramsDirectory() const override { return "/usr/bin"; }
 };
