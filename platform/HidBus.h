@@ -19,7 +19,8 @@ struct HidAttributes {
   std::uint16_t releaseNumber = 0;
 };
 
-enum class HidReadOutcome { Report, TimedOut, Failed };
+// Malformed: a packet came that is not one input report (the device stays open).
+enum class HidReadOutcome { Report, Malformed, TimedOut, Failed };
 
 // One opened HID interface.
 class HidDevice {
@@ -36,6 +37,9 @@ class HidDevice {
   // they are.
   virtual HidReadOutcome Read(std::span<std::uint8_t> report,
                               std::chrono::milliseconds timeout) = 0;
+
+  // Why the last read was Malformed.
+  virtual std::string MalformedReason() const { return {}; }
 };
 
 // The present HID interfaces.
@@ -46,8 +50,9 @@ class HidBus {
   // Paths of the present interfaces, in the bus's member order.
   virtual std::vector<std::string> InterfacePaths() = 0;
 
-  // Opens the interface briefly to read its attributes; nothing when it cannot be opened or read.
-  virtual std::optional<HidAttributes> ProbeAttributes(const std::string& path) = 0;
+  // Opens the interface briefly to read its attributes; fails with the reason when it cannot be
+  // opened or read.
+  virtual Result<HidAttributes> ProbeAttributes(const std::string& path) = 0;
 
   virtual Result<std::unique_ptr<HidDevice>> Open(const std::string& path) = 0;
 };

@@ -72,6 +72,11 @@ void Dispatcher::DispatchButton(std::uint32_t code, const ProgramTable& programs
   }
 }
 
+void Dispatcher::LinkClosed() {
+  mouse_.ReleaseMouseButtons();
+  state_.ForgetButton();
+}
+
 bool Dispatcher::KeyStageOpen() {
   return platform_.windows->FindByTitle(kSetupMainWindowTitle) == 0 &&
          windows_.ActiveWindowIsTray();

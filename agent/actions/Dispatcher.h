@@ -64,6 +64,11 @@ class Dispatcher {
   // `programs` and `mouseSpeed` are the configuration as it stands on this tick.
   void DispatchButton(std::uint32_t code, const ProgramTable& programs, std::int32_t mouseSpeed);
 
+  // The receiver link has closed (unplugged, suspended, or around a program start): no report
+  // that could release a held mouse button comes any more, so they are released now, and the
+  // button state starts again.
+  void LinkClosed();
+
   // Whether the key stage may act: the setup tool is not running and no agent dialog is open.
   bool KeyStageOpen();
 

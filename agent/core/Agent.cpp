@@ -21,7 +21,7 @@ Agent::Agent(Platform& platform, TrayIcon& tray, AgentWindows& windows, AgentHoo
                       << '\n';
           }),
       link_(*platform.hid, shownState_, [this] {
-        if (dispatcher_) dispatcher_->state().ForgetButton();
+        if (dispatcher_) dispatcher_->LinkClosed();
       }) {
   if (hooks_.log) link_.SetLog(hooks_.log);
 }

@@ -7,14 +7,20 @@
 
 namespace sv {
 
-std::string FindReceiverPath(HidBus& bus, std::uint16_t vendorId, std::uint16_t productId) {
+Result<std::string> FindReceiverPath(HidBus& bus, std::uint16_t vendorId, std::uint16_t productId) {
+  std::string unreadable;
   for (const std::string& path : bus.InterfacePaths()) {
     auto attributes = bus.ProbeAttributes(path);
-    if (attributes && attributes->vendorId == vendorId && attributes->productId == productId) {
+    if (!attributes) {
+      unreadable += "; " + attributes.error().message;
+    } else if (attributes->vendorId == vendorId && attributes->productId == productId) {
       return path;
     }
   }
-  return {};
+  char line[64];
+  std::snprintf(line, sizeof line, "receiver not found (vendor 0x%04X, product 0x%04X)", vendorId,
+                productId);
+  return Error{line + unreadable};
 }
 
 ReceiverLink::ReceiverLink(HidBus& bus, const bool& iconShowsConnected,
@@ -28,25 +34,15 @@ void ReceiverLink::Configure(std::chrono::milliseconds readTimeout, std::uint8_t
   aaAllowance_ = aaAllowance;
 }
 
-namespace {
-
-std::string NotFoundLine() {
-  char line[64];
-  std::snprintf(line, sizeof line, "receiver not found (vendor 0x%04X, product 0x%04X)",
-                kReceiverVendorId, kReceiverProductId);
-  return line;
-}
-
-}  // namespace
-
 void ReceiverLink::SetLog(std::function<void(std::string_view)> log) { log_ = std::move(log); }
 
 bool ReceiverLink::ConnectReceiver() {
   if (!IsReceiverConnected()) {
-    std::string path = FindReceiverPath(bus_, kReceiverVendorId, kReceiverProductId);
+    auto found = FindReceiverPath(bus_, kReceiverVendorId, kReceiverProductId);
+    std::string path = found ? *found : std::string();
     std::unique_ptr<HidDevice> device;
-    if (path.empty()) {
-      LogRefusal(NotFoundLine());
+    if (!found) {
+      LogRefusal(found.error().message);
     } else {
       auto opened = bus_.Open(path);
       if (!opened) {
@@ -62,6 +58,7 @@ bool ReceiverLink::ConnectReceiver() {
     }
     if (device) {
       lastRefusal_.clear();
+      malformedLogged_ = false;
       receiverPath_ = std::move(path);
       device_ = std::move(device);
       inputReportLength_ = device_->InputReportLength();
@@ -116,7 +113,13 @@ bool ReceiverLink::ReadReport() {
   }
   switch (device_->Read(report_, readTimeout_)) {
     case HidReadOutcome::Report:
+      malformedLogged_ = false;
       return true;
+    case HidReadOutcome::Malformed:
+      // A receiver that sends garbage, even a flood of it, costs one line until it recovers.
+      if (!malformedLogged_) Log("receiver report refused: " + device_->MalformedReason());
+      malformedLogged_ = true;
+      return false;
     case HidReadOutcome::TimedOut:
       Close("receiver disconnected: no report within " + std::to_string(readTimeout_.count()) +
             " ms");

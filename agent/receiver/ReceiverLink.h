@@ -22,8 +22,9 @@ inline constexpr std::size_t kMinReportLength = 2;
 inline constexpr std::size_t kMaxReportLength = 64;
 
 // The path of the first interface on the bus, in member order, whose attributes can be read and
-// carry both identifiers; empty text when there is none. Probes are closed again.
-std::string FindReceiverPath(HidBus& bus, std::uint16_t vendorId, std::uint16_t productId);
+// carry both identifiers. Without one it fails with "receiver not found (vendor 0x…, product
+// 0x…)", followed by why each interface that could not be probed was not. Probes are closed again.
+Result<std::string> FindReceiverPath(HidBus& bus, std::uint16_t vendorId, std::uint16_t productId);
 
 // The link to the remote's receiver: finding it, keeping it open, reading one report per tick and
 // turning it into a button code. Polled, never notified: the tick reconnects while the link is
@@ -52,7 +53,9 @@ class ReceiverLink {
   bool IsReceiverConnected() const { return !receiverPath_.empty(); }
 
   // Reads one report, waiting at most the read time-out; false when none arrived, in which case
-  // the link has been closed. Always false before the first connection of the link's lifetime.
+  // the link has been closed, unless a packet that is no report came instead: that one is
+  // refused (logged once until a report comes) and the link stays up. Always false before the
+  // first connection of the link's lifetime.
   bool ReadReport();
   // This tick's button code, 0 when none: a repeat report gives `previousButtonCode` back.
   std::uint32_t ReadButtonCode(std::uint32_t previousButtonCode);
@@ -96,6 +99,7 @@ class ReceiverLink {
   int connections_ = 0;
   bool paused_ = false;
   std::string lastRefusal_;
+  bool malformedLogged_ = false;
 };
 
 }  // namespace sv

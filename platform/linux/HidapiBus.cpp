@@ -109,10 +109,12 @@ class HidapiBus final : public HidBus {
     return paths;
   }
 
-  std::optional<HidAttributes> ProbeAttributes(const std::string& path) override {
+  Result<HidAttributes> ProbeAttributes(const std::string& path) override {
     DeviceHandle probe(hid_open_path(path.c_str()));
-    if (!probe) return std::nullopt;
-    return AttributesOf(probe.get());
+    if (!probe) return Error{"open " + path + ": " + Narrow(hid_error(nullptr))};
+    auto attributes = AttributesOf(probe.get());
+    if (!attributes) return Error{path + ": its attributes cannot be read"};
+    return *attributes;
   }
 
   Result<std::unique_ptr<HidDevice>> Open(const std::string& path) override {

@@ -55,6 +55,11 @@ Wait WaitReadable(int fd, std::chrono::milliseconds timeout) {
   }
 }
 
+bool PeerHungUp(int fd) {
+  pollfd entry{fd, POLLRDHUP, 0};
+  return poll(&entry, 1, 0) == 1 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 struct Connection {
   Socket socket;
   VirtualReceiverHello hello;
@@ -80,8 +85,15 @@ Result<Connection> Connect(const std::string& path) {
   std::array<std::uint8_t, kPacketLimit> packet;
   ssize_t got = recv(socket.fd(), packet.data(), packet.size(), 0);
   if (got < 0) return SystemError("recv " + path);
+  if (got == 0 && PeerHungUp(socket.fd())) return Error{path + ": hung up before its hello"};
   auto hello = DecodeHello(std::span(packet.data(), static_cast<std::size_t>(got)));
-  if (!hello) return Error{path + ": not a virtual receiver"};
+  if (!hello) {
+    return Error{path + ": not a virtual receiver: " +
+                 (static_cast<std::size_t>(got) == kVirtualReceiverHelloLength
+                      ? std::string("its hello does not begin with SVR1")
+                      : "its hello has " + std::to_string(got) + " bytes, not " +
+                            std::to_string(kVirtualReceiverHelloLength))};
+  }
   return Connection{std::move(socket), *hello};
 }
 
@@ -110,20 +122,30 @@ class VirtualReceiverDevice final : public HidDevice {
           break;
       }
       // Queued reports come before the end of a closed connection.
-      ssize_t got = recv(fd, packet_.data(), packet_.size(), MSG_DONTWAIT);
-      if (got > 0) {
-        std::copy_n(packet_.begin(), std::min(static_cast<std::size_t>(got), report.size()),
-                    report.begin());
-        return HidReadOutcome::Report;
+      ssize_t got = recv(fd, packet_.data(), packet_.size(), MSG_DONTWAIT | MSG_TRUNC);
+      if (got < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+        return HidReadOutcome::Failed;
       }
-      if (got == 0) return HidReadOutcome::Failed;
-      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return HidReadOutcome::Failed;
+      // An empty packet reads as the end too; only a hung-up peer has ended.
+      if (got == 0 && PeerHungUp(fd)) return HidReadOutcome::Failed;
+      const auto length = static_cast<std::size_t>(got);
+      if (length != InputReportLength()) {
+        malformed_ = "a packet of " + std::to_string(length) + " bytes, not one report of " +
+                     std::to_string(InputReportLength());
+        return HidReadOutcome::Malformed;
+      }
+      std::copy_n(packet_.begin(), std::min(length, report.size()), report.begin());
+      return HidReadOutcome::Report;
     }
   }
+
+  std::string MalformedReason() const override { return malformed_; }
 
  private:
   Connection connection_;
   std::array<std::uint8_t, kPacketLimit> packet_{};
+  std::string malformed_;
 };
 
 class VirtualReceiverBus final : public HidBus {
@@ -136,9 +158,9 @@ class VirtualReceiverBus final : public HidBus {
     return {socketPath_};
   }
 
-  std::optional<HidAttributes> ProbeAttributes(const std::string& path) override {
+  Result<HidAttributes> ProbeAttributes(const std::string& path) override {
     auto connection = Connect(path);
-    if (!connection) return std::nullopt;
+    if (!connection) return connection.error();
     const VirtualReceiverHello& hello = connection->hello;
     return HidAttributes{hello.vendorId, hello.productId, hello.releaseNumber};
   }

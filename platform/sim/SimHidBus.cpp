@@ -57,6 +57,8 @@ class SimHidDevice final : public HidDevice {
     return HidReadOutcome::Report;
   }
 
+  std::string MalformedReason() const override { return "a simulated malformed packet"; }
+
  private:
   // The interface this device was opened on, or null once it has been unplugged.
   SimHidInterface* Interface() const {
@@ -114,9 +116,10 @@ std::vector<std::string> SimHidBus::InterfacePaths() {
   return paths;
 }
 
-std::optional<HidAttributes> SimHidBus::ProbeAttributes(const std::string& path) {
+Result<HidAttributes> SimHidBus::ProbeAttributes(const std::string& path) {
   SimHidInterface* iface = Find(path);
-  if (!iface || !iface->openable) return std::nullopt;
+  if (!iface) return Error{"open " + path + ": No such device"};
+  if (!iface->openable) return Error{"open " + path + ": Permission denied"};
   return iface->attributes;
 }
 

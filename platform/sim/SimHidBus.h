@@ -44,7 +44,7 @@ class SimHidBus final : public HidBus {
   std::optional<std::chrono::milliseconds> LastReadTimeout() const;
 
   std::vector<std::string> InterfacePaths() override;
-  std::optional<HidAttributes> ProbeAttributes(const std::string& path) override;
+  Result<HidAttributes> ProbeAttributes(const std::string& path) override;
   Result<std::unique_ptr<HidDevice>> Open(const std::string& path) override;
 
   struct State;

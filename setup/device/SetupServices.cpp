@@ -23,8 +23,7 @@ SetupServices::SetupServices(Platform& platform, MessageView& messages, ConfigPa
 
 std::optional<std::string> SetupServices::OpenConfigFile(const std::string& path) const {
   if (!FileExists(path)) return std::nullopt;
-  const std::size_t sizeLimit =
-      path == paths_.mapFile ? kMapFileSizeLimit : kDeviceFileSizeLimit;
+  const std::size_t sizeLimit = path == paths_.mapFile ? kMapFileSizeLimit : kDeviceFileSizeLimit;
   auto text = platform_.files->ReadAll(path, sizeLimit);
   if (!text) {
     if (reportError_) reportError_(text.error().message);
@@ -47,6 +46,7 @@ void SetupServices::ComputeDisplayScale() {
 }
 
 void SetupServices::ShowWarning(std::string_view text) {
+  if (reportError_) reportError_(text);
   platform_.messages->ShowWarning(kSetupInstanceTitle, text);
 }
 

@@ -31,7 +31,8 @@ class MessageView {
 // the display scale factor, the warning box, the message window and the icons of programs.
 class SetupServices {
  public:
-  // `reportError` takes what standard error should say (unreadable files).
+  // `reportError` takes what standard error should say: why a file could not be read, and the
+  // text of every warning box, which a user who started the setup tool from a terminal keeps.
   SetupServices(Platform& platform, MessageView& messages, ConfigPaths paths,
                 std::function<void(std::string_view)> reportError);
 
@@ -54,7 +55,8 @@ class SetupServices {
   void ComputeDisplayScale();
   float displayScale() const { return displayScale_; }
 
-  // The warning box, captioned with the application title; returns when it is closed.
+  // The warning box, captioned with the application title; returns when it is closed. Its text
+  // is reported as well.
   void ShowWarning(std::string_view text);
   // The message window laid out for the text, modally.
   void ShowMessage(std::string_view text);

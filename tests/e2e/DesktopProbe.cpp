@@ -6,6 +6,10 @@
 
 #include "AgentInstallation.h"
 
+// Last: Xlib's macros (None, Bool, Status) would clash with the names of the headers above.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
 namespace desktop {
 
 namespace {
@@ -94,6 +98,31 @@ unsigned long VisibleWindowTitled(const std::string& title) {
   auto ids = Numbers(
       Output("xdotool", {"search", "--onlyvisible", "--name", pattern.toStdString()}), "(\\d+)");
   return ids.empty() ? 0 : static_cast<unsigned long>(ids[0]);
+}
+
+std::optional<HeldInput> Held() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return std::nullopt;
+  HeldInput held;
+  Window root = None, child = None;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask);
+  const unsigned int buttonMasks[] = {Button1Mask, Button2Mask, Button3Mask, Button4Mask,
+                                      Button5Mask};
+  for (int button = 1; button <= 5; ++button) {
+    if ((mask & buttonMasks[button - 1]) != 0) held.buttons.push_back(button);
+  }
+  char keys[32] = {};
+  XQueryKeymap(display, keys);
+  for (int code = 8; code < 256; ++code) {
+    if ((keys[code / 8] & (1 << (code % 8))) == 0) continue;
+    const char* name =
+        XKeysymToString(XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0));
+    held.keys.push_back(name != nullptr ? name : "keycode " + std::to_string(code));
+  }
+  XCloseDisplay(display);
+  return held;
 }
 
 std::vector<long> SinkVolumes() {

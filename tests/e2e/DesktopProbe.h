@@ -42,6 +42,14 @@ bool TypeKey(unsigned long window, const std::string& key);
 // The first mapped window with exactly this title, 0 when there is none.
 unsigned long VisibleWindowTitled(const std::string& title);
 
+// What the X server holds down now: the pointer's buttons (1 left, 3 right) and the keys, by
+// keysym name; nothing when the display cannot be reached.
+struct HeldInput {
+  std::vector<int> buttons;
+  std::vector<std::string> keys;
+};
+std::optional<HeldInput> Held();
+
 // The channel volumes of the default sink, in the server's units (65536 is 100 %).
 std::vector<long> SinkVolumes();
 bool SetSinkVolume(long volume);

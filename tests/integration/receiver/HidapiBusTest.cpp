@@ -34,7 +34,10 @@ TEST(HidapiBus, FindsNoReceiverAndLeavesNothingOpen) {
 
 TEST(HidapiBus, OpeningSomethingThatIsNoHidInterfaceFails) {
   auto bus = MakeHidapiBus();
-  EXPECT_FALSE(bus->ProbeAttributes("/dev/hidraw-none").has_value());
+  auto probe = bus->ProbeAttributes("/dev/hidraw-none");
+  ASSERT_FALSE(probe.ok());
+  EXPECT_NE(probe.error().message.find("/dev/hidraw-none"), std::string::npos)
+      << probe.error().message;
   auto device = bus->Open("/dev/hidraw-none");
   ASSERT_FALSE(device.ok());
   EXPECT_NE(device.error().message.find("No such file or directory"), std::string::npos)

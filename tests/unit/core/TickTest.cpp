@@ -53,6 +53,19 @@ TEST_F(TickLoop, AFailedReadClosesTheLinkAndDispatchesNothingHeld) {
   EXPECT_EQ(PreviousCode(), 0u);
 }
 
+// No report that could release the button comes through a closed link, so the close releases it.
+TEST_F(TickLoop, ASuspendReleasesAHeldMouseButton) {
+  StartOrFail();
+  Tick(0x42);  // left button down
+  ASSERT_TRUE(agent.dispatcher().mouse().LeftHeld());
+  agent.OnSuspend();
+  EXPECT_FALSE(agent.dispatcher().mouse().LeftHeld());
+  sim.hid.Unplug(kReceiver);  // gone over the sleep
+  agent.OnResume();
+  IdleTick();
+  EXPECT_FALSE(agent.dispatcher().mouse().LeftHeld());
+}
+
 TEST_F(TickLoop, SavingDeviceTxtRereadsBothFilesOnTheNextTick) {
   StartOrFail();
   WriteDevice({{{"Player B", "/usr/bin/player-b"}, {"None", "Not Set"}, {"None", "Not Set"}}}, 9);

@@ -182,7 +182,8 @@ TEST_F(ReceiverLinkTest, FindsTheFirstUsableInterfaceWithBothIdentifiers) {
     SimHidBus caseBus;
     for (const Interface& i : c.interfaces)
       caseBus.Plug(i.path, i.attributes).openable = i.openable;
-    EXPECT_EQ(FindReceiverPath(caseBus, kReceiverVendorId, kReceiverProductId), c.path);
+    auto found = FindReceiverPath(caseBus, kReceiverVendorId, kReceiverProductId);
+    EXPECT_EQ(found ? *found : "", c.path);
     EXPECT_EQ(caseBus.OpenDevices(), 0);  // probes are never kept
   }
 }
@@ -230,6 +231,29 @@ TEST_F(ReceiverLinkTest, AFailedOrTimedOutReadClosesTheLink) {
     EXPECT_EQ(log.back().rfind("receiver disconnected: ", 0), 0u) << log.back();
     bus.Unplug(kPath);
   }
+}
+
+TEST_F(ReceiverLinkTest, APacketThatIsNoReportIsRefusedOnceAndTheLinkStaysUp) {
+  PlugReceiver();
+  ASSERT_TRUE(link.ConnectReceiver());
+  bus.QueueReport(kPath, {0x00, 0x30, 0x00, 0x00});
+  EXPECT_EQ(Tick(), 0x03000000u);
+  bus.Find(kPath)->readFault = HidReadOutcome::Malformed;
+  const std::size_t before = log.size();
+  for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(Tick(), 0u);
+  EXPECT_TRUE(link.IsReceiverConnected());
+  EXPECT_EQ(closedCount, 0);
+  EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(before), log.end()),
+            std::vector<std::string>{"receiver report refused: a simulated malformed packet"});
+
+  // A report between two of them: the next one is told again.
+  bus.Find(kPath)->readFault.reset();
+  bus.QueueReport(kPath, {0x00, 0x31, 0x00, 0x00});
+  EXPECT_EQ(Tick(), 0x03000001u);
+  bus.Find(kPath)->readFault = HidReadOutcome::Malformed;
+  EXPECT_EQ(Tick(), 0u);
+  EXPECT_EQ(log.back(), "receiver report refused: a simulated malformed packet");
+  EXPECT_EQ(log.size(), before + 2);
 }
 
 TEST_F(ReceiverLinkTest, ReconnectsOnTheFirstTickAfterThePlugAndRepeatsNothingOld) {
@@ -327,6 +351,15 @@ TEST_F(ReceiverLinkTest, AFailedConnectClearsTheRepeatState) {
   EXPECT_EQ(log, std::vector<std::string>{"receiver not found (vendor 0x0AD1, product 0x17F2)"});
 }
 
+TEST_F(ReceiverLinkTest, NoReceiverFoundSaysWhyEachInterfaceCouldNotBeProbed) {
+  bus.Plug("a", kReceiver).openable = false;
+  bus.Plug("b", {0x046D, 0xC52B, 0x1201});
+  bus.Plug("c", kReceiver).openable = false;
+  EXPECT_FALSE(link.ConnectReceiver());
+  EXPECT_EQ(log, std::vector<std::string>{"receiver not found (vendor 0x0AD1, product 0x17F2); "
+                                          "open a: Permission denied; open c: Permission denied"});
+}
+
 TEST_F(ReceiverLinkTest, ChangeFlagSaysWhetherTheIconShowsOtherwise) {
   struct Case {
     bool present;
@@ -373,7 +406,7 @@ TEST_F(ReceiverLinkTest, AnUnopenableReceiverKeepsTheLinkDown) {
    public:
     explicit OpenFails(HidBus& inner) : inner_(inner) {}
     std::vector<std::string> InterfacePaths() override { return inner_.InterfacePaths(); }
-    std::optional<HidAttributes> ProbeAttributes(const std::string& path) override {
+    Result<HidAttributes> ProbeAttributes(const std::string& path) override {
       return inner_.ProbeAttributes(path);
     }
     Result<std::unique_ptr<HidDevice>> Open(const std::string& path) override {

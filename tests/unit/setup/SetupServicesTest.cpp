@@ -23,6 +23,15 @@ TEST(MessageLayout, TheWindowFitsTheLabelAndIsAtLeast2400TwipsWide) {
   }
 }
 
+TEST_F(SetupFixture, AWarningsTextGoesToStandardErrorAsWell) {
+  services.ShowWarning("Cannot save the device setup: cannot write /c/device.txt: Disk full");
+  EXPECT_EQ(sim.messages.texts(),
+            std::vector<std::string>{"Cannot save the device setup: "
+                                     "cannot write /c/device.txt: Disk full"});
+  EXPECT_EQ(reported, std::vector<std::string>{"Cannot save the device setup: "
+                                               "cannot write /c/device.txt: Disk full"});
+}
+
 TEST_F(SetupFixture, ShowMessageLaysTheWindowOutForItsText) {
   services.ShowMessage("Program not executable");
   ASSERT_EQ(messageView.shown.size(), 1u);
