@@ -59,7 +59,8 @@ class FileFaultsE2E : public FaultTest {
   std::string ProgramButton1() {
     receiver_.Send(TestReceiver::KeyReport(0));
     receiver_.Send(TestReceiver::KeyReport(kProgramButton1));
-    return agent_.NextStartingWith("button 02000000: ", 20s).value_or("(no line in time)");
+    return agent_.NextStartingWith("program button 0 (0x02000000): ", 20s)
+        .value_or("(no line in time)");
   }
 
   // A change that the agent reads silently shows from some tick on: the button's line until it
@@ -118,7 +119,7 @@ TEST_F(FileFaultsE2E, FilesReplacedTruncatedAndDeletedWhileTheAgentTicks) {
   ASSERT_TRUE(receiver_.Plug()) << std::strerror(errno);
   ASSERT_TRUE(StartAgent(agent_));
   ASSERT_TRUE(agent_.Next(Is("receiver connected: " + Socket()), 20s)) << agent_.Transcript();
-  ASSERT_EQ(ProgramButton1(), "button 02000000: no window of class svplayer");
+  ASSERT_EQ(ProgramButton1(), "program button 0 (0x02000000): no window of class svplayer");
 
   const std::string mapping = MappingWithClass("svreplaced");
   struct Case {
@@ -187,7 +188,8 @@ TEST_F(FileFaultsE2E, FilesReplacedTruncatedAndDeletedWhileTheAgentTicks) {
           20s))
           << agent_.Transcript();
     }
-    const std::string wanted = std::string("button 02000000: no window of class ") + c.windowClass;
+    const std::string wanted =
+        std::string("program button 0 (0x02000000): no window of class ") + c.windowClass;
     // A refusal's line comes from the reload, so the next press follows it.
     EXPECT_EQ(c.said.empty() ? ProgramButton1Until(wanted) : ProgramButton1(), wanted);
     ASSERT_TRUE(agent_.Running());
@@ -201,7 +203,7 @@ TEST_F(FileFaultsE2E, FilesReplacedTruncatedAndDeletedWhileTheAgentTicks) {
     EXPECT_TRUE(agent_.Next(Is("warning: Control Map file Not Found"), 20s));
     ASSERT_TRUE(CloseMessageBox(kMessageTitle, agent_.Pid()));
   }
-  EXPECT_EQ(ProgramButton1(), "button 02000000: no window of class svback");
+  EXPECT_EQ(ProgramButton1(), "program button 0 (0x02000000): no window of class svback");
   EXPECT_TRUE(agent_.Running());
 }
 

@@ -51,7 +51,7 @@ class ReceiverFaultsE2E : public FaultTest {
 
   // The next button the agent acts on: its line.
   std::string NextButtonLine() {
-    return agent_.NextStartingWith("button ", 30s).value_or("(no button line in time)");
+    return agent_.Next(IsKeyOrVolumeLine, 30s).value_or("(no button line in time)");
   }
 
   // Volume down is sent (again while the agent's queue is full, as a user presses again) and is
@@ -61,7 +61,7 @@ class ReceiverFaultsE2E : public FaultTest {
     EXPECT_TRUE(
         WaitUntil([&] { return receiver_.Send(TestReceiver::KeyReport(kVolumeDown)) >= 1; }, 20s))
         << "the agent's queue stays full";
-    EXPECT_EQ(NextButtonLine().substr(0, 28), "button 03000001: volume down");
+    EXPECT_EQ(NextButtonLine().rfind("volume down (0x03000001): ", 0), 0u);
     std::cout << "volume down acted after "
               << std::chrono::duration_cast<milliseconds>(TestReceiver::Clock::now() - sent).count()
               << " ms\n";
@@ -190,7 +190,7 @@ TEST_F(ReceiverFaultsE2E, AReceiverThatBreaksTheProtocolIsRefusedAndTheNextGoodR
     ExpectVolumeDownActs();
     const auto& lines = agent_.Lines();
     for (std::size_t i = from; i < lines.size(); ++i) {
-      EXPECT_NE(lines[i], "button 03000002: mute toggled") << "a bad packet acted";
+      EXPECT_NE(lines[i].rfind("mute (0x03000002): ", 0), 0u) << "a bad packet acted";
       // A bad packet is refused on its own: the link stays up.
       if (!relinked) {
         EXPECT_NE(lines[i].rfind("receiver disconnected", 0), 0u) << lines[i];

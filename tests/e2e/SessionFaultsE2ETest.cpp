@@ -50,7 +50,7 @@ class SessionFaultsE2E : public FaultTest {
   }
 
   std::string NextButtonLine(LineProcess& agent) {
-    return agent.NextStartingWith("button ", 20s).value_or("(no button line in time)");
+    return agent.Next(IsKeyOrVolumeLine, 20s).value_or("(no button line in time)");
   }
 
   // Presses a button: no button first, so that it is a new press, then its report.
@@ -61,7 +61,7 @@ class SessionFaultsE2E : public FaultTest {
 
   void ExpectVolumeDownActs(LineProcess& agent) {
     Press(kVolumeDown);
-    EXPECT_EQ(NextButtonLine(agent).substr(0, 28), "button 03000001: volume down");
+    EXPECT_EQ(NextButtonLine(agent).rfind("volume down (0x03000001): ", 0), 0u);
   }
 
   static constexpr std::chrono::milliseconds kTick{50};  // the bundled config.ini's
@@ -77,7 +77,7 @@ TEST_F(SessionFaultsE2E, NothingTheAgentHeldStaysHeldAfterASuspend) {
   }
   ASSERT_NO_FATAL_FAILURE(StartConnected(agent_));
   Press(kApplicationKey1);
-  ASSERT_EQ(NextButtonLine(agent_), "button 01000000: started Test player");
+  ASSERT_EQ(NextButtonLine(agent_), "application key 0 (0x01000000): started Test player");
   ASSERT_TRUE(WaitUntil(
       [&] {
         for (const auto& entry : std::filesystem::directory_iterator(Logs())) {
@@ -96,7 +96,8 @@ TEST_F(SessionFaultsE2E, NothingTheAgentHeldStaysHeldAfterASuspend) {
   const Case cases[] = {
       {"a key stroke with three modifiers, held", kProgramButton5,
        [&] {
-         return agent_.NextStartingWith("button 02000004: key stroke 1011124e", 10s).has_value();
+         return agent_.NextStartingWith("program button 4 (0x02000004): key stroke 1011124e", 10s)
+             .has_value();
        }},
       {"the left mouse button, held", kLeftButton,
        [] {
