@@ -163,7 +163,6 @@ class OwnBus {
   QString Address() const { return address_; }
 
   bool Start() {
-    daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     daemon_.start("dbus-daemon",
                   {"--session", "--nofork", "--address=" + address_, "--print-address=1"});
     // It prints its address once it listens.

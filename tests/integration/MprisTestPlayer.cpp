@@ -51,7 +51,13 @@ class RootInterface : public QDBusAbstractAdaptor {
   QString desktopEntry_;
 };
 
-class PlayerInterface : public QDBusAbstractAdaptor, protected QDBusContext {
+// The object the bus calls: the call's context (for an error answer) is set on it, not on its
+// interfaces.
+class PlayerObject : public QObject, public QDBusContext {
+  Q_OBJECT
+};
+
+class PlayerInterface : public QDBusAbstractAdaptor {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
   Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
@@ -62,7 +68,8 @@ class PlayerInterface : public QDBusAbstractAdaptor, protected QDBusContext {
   Q_PROPERTY(bool CanGoPrevious READ Yes)
 
  public:
-  PlayerInterface(QObject* object, bool refuse) : QDBusAbstractAdaptor(object), refuse_(refuse) {}
+  PlayerInterface(PlayerObject* object, bool refuse)
+      : QDBusAbstractAdaptor(object), object_(object), refuse_(refuse) {}
 
   QString PlaybackStatus() const { return status_; }
   bool Yes() const { return true; }
@@ -86,10 +93,13 @@ class PlayerInterface : public QDBusAbstractAdaptor, protected QDBusContext {
  private:
   bool Take(const QString& command) {
     Say(command);
-    if (refuse_) sendErrorReply(QDBusError::NotSupported, "this player takes no commands");
+    if (refuse_) {
+      object_->sendErrorReply(QDBusError::NotSupported, "this player takes no commands");
+    }
     return !refuse_;
   }
 
+  PlayerObject* object_;
   bool refuse_;
   QString status_ = "Stopped";
 };
@@ -103,7 +113,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: sv_mpris_player NAME IDENTITY DESKTOP_ENTRY [--refuse]\n");
     return 2;
   }
-  QObject player;
+  PlayerObject player;
   new RootInterface(&player, args[2], args[3]);
   new PlayerInterface(&player, args.contains("--refuse"));
   QDBusConnection bus = QDBusConnection::sessionBus();
