@@ -7,6 +7,7 @@
 #include "HidBus.h"
 #include "InputSynth.h"
 #include "KeyboardState.h"
+#include "MediaPlayers.h"
 #include "MessageBoxes.h"
 #include "Mixer.h"
 #include "Pause.h"
@@ -29,6 +30,7 @@ struct Platform {
   std::unique_ptr<InputSynth> input;
   std::unique_ptr<WindowSystem> windows;
   std::unique_ptr<Mixer> mixer;
+  std::unique_ptr<MediaPlayers> mediaPlayers;
   std::unique_ptr<Processes> processes;
   std::unique_ptr<Power> power;
   std::unique_ptr<Desktop> desktop;

@@ -34,7 +34,8 @@ wait 300
 # Application key 1: mpv has no window yet, so the agent starts it.
 press app1
 wait 1500
-# Program button 1 (play/pause: Space), then a held program button 4 (seek back, repeating).
+# Program button 1 (play/pause: the media key, a key stroke here as the stand-in has no MPRIS
+# player), then a held program button 4 (seek back, repeating).
 press btn1
 wait 300
 hold btn4 800

@@ -14,6 +14,8 @@ packages=(
   # running on a machine without a desktop, and the tests' real services
   xvfb openbox xdotool x11-utils trayer imagemagick
   pulseaudio pulseaudio-utils dbus python3-dbusmock libglib2.0-bin procps
+  # a real MPRIS player for the media key tests
+  mpv mpv-mpris
 )
 
 missing=()

@@ -43,7 +43,8 @@ Dispatcher::Dispatcher(Platform& platform, AgentControls& controls, AgentWindows
       log_(std::move(log)),
       notice_(std::move(notice)),
       mouse_(*platform.input),
-      volume_(*platform.mixer) {}
+      volume_(*platform.mixer),
+      mediaKeys_(*platform.mediaPlayers) {}
 
 void Dispatcher::DispatchButton(std::uint32_t code, const ProgramTable& programs,
                                 std::int32_t mouseSpeed) {
@@ -161,23 +162,51 @@ void Dispatcher::RunProgramButton(std::uint8_t index, const ProgramTable& progra
   state_.buttonRepeatCounter = delays_.button;
   auto current = static_cast<std::size_t>(state_.currentProgram);
   if (index >= kActionSlots || current >= programs.size()) return;
-  const MapEntry& map = programs[current].map;
-  const std::uint32_t value = ParseActionCode(map.actionCodes[index]);
-  if (value == 0) return;
+  const ProgramEntry& program = programs[current];
+  const ProgramStroke stroke{0x02000000u | index, ParseActionCode(program.map.actionCodes[index]),
+                             program.map.actionCodes[index], program.map.appClass};
+  if (stroke.value == 0) return;
   // Program buttons never start a program: without its window the press is consumed.
-  const WindowId window = FindProgramWindow(*platform_.windows, map.appClass);
+  const WindowId window = FindProgramWindow(*platform_.windows, stroke.appClass);
   if (window == 0) {
-    Say(0x02000000u | index, "no window of class " + map.appClass);
+    Say(stroke.button, "no window of class " + stroke.appClass);
+    return;
+  }
+  const auto command = MediaCommandOf(stroke.value);
+  if (!command) {
+    SendProgramStroke(stroke, window, "");
+    return;
+  }
+  // The window comes forward as for a key stroke, but the player's command needs no focus.
+  if (!platform_.windows->HasFocus(window)) ActivateWindow(*platform_.windows, window);
+  mediaKeys_.Deliver(
+      *command, PlayerNamesOf(program), [this, stroke, command](Result<std::string> player) {
+        if (player) {
+          Say(stroke.button,
+              std::string(MediaCommandName(*command)) + " to MPRIS player " + *player);
+        } else {
+          // The window is looked for again: it may have gone meanwhile.
+          SendProgramStroke(stroke, FindProgramWindow(*platform_.windows, stroke.appClass),
+                            player.error().message);
+        }
+      });
+}
+
+void Dispatcher::SendProgramStroke(const ProgramStroke& stroke, WindowId window,
+                                   const std::string& note) {
+  const std::string because = note.empty() ? "" : "; " + note;
+  if (window == 0) {
+    Say(stroke.button, "no window of class " + stroke.appClass + because);
     return;
   }
   const bool focused = FocusForKeyStroke(*platform_.windows, window);
-  SendKeyStroke(*platform_.input, value);
-  std::string what = "key stroke " + map.actionCodes[index] + " to " + map.appClass;
+  SendKeyStroke(*platform_.input, stroke.value);
+  std::string what = "key stroke " + stroke.actionCode + " to " + stroke.appClass + because;
   if (!focused) {
     what += "; its window did not get the focus within " + std::to_string(kFocusWait.count()) +
             " ms, sent anyway";
   }
-  Say(0x02000000u | index, what);
+  Say(stroke.button, what);
 }
 
 void Dispatcher::PressApplicationKey(std::uint8_t index, const ProgramTable& programs) {

@@ -8,6 +8,7 @@
 #include "AgentControls.h"
 #include "AgentWindows.h"
 #include "Files.h"
+#include "MediaKeys.h"
 #include "MouseControl.h"
 #include "Platform.h"
 #include "ProgramTable.h"
@@ -80,7 +81,17 @@ class Dispatcher {
   void ApplyVolumeRule(std::uint8_t index);
   void SayMouseEffect(std::uint32_t code, const MouseEffect& effect);
   bool RunKeyStage(std::uint32_t code, const ProgramTable& programs);
+  // A program button's key stroke as the map gave it when the button was pressed.
+  struct ProgramStroke {
+    std::uint32_t button = 0;
+    std::uint32_t value = 0;
+    std::string actionCode;
+    std::string appClass;
+  };
   void RunProgramButton(std::uint8_t index, const ProgramTable& programs);
+  // Sends the stroke to the program's window (0: it has none) and says so; `note` says why a media
+  // key went as a key stroke.
+  void SendProgramStroke(const ProgramStroke& stroke, WindowId window, const std::string& note);
   void PressApplicationKey(std::uint8_t index, const ProgramTable& programs);
   // One --verbose line: "NAME (0xCODE): WHAT".
   void Say(std::uint32_t code, const std::string& what);
@@ -98,6 +109,7 @@ class Dispatcher {
   Log notice_;
   MouseControl mouse_;
   VolumeControl volume_;
+  MediaKeyDelivery mediaKeys_;
   DispatcherState state_;
 };
 

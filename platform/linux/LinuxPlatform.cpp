@@ -5,6 +5,7 @@
 #include "LinuxVersionInfo.h"
 #include "LockFileInstance.h"
 #include "LogindPower.h"
+#include "MprisPlayers.h"
 #include "PosixProcesses.h"
 #include "PulseMixer.h"
 #include "QtDesktop.h"
@@ -34,6 +35,7 @@ LinuxPlatform MakeLinuxPlatform(const LinuxPlatformOptions& options) {
   p.hid = options.virtualReceiverSocket ? MakeVirtualReceiverBus(*options.virtualReceiverSocket)
                                         : MakeHidapiBus();
   p.mixer = std::make_unique<PulseMixer>();
+  p.mediaPlayers = std::make_unique<MprisPlayers>();
   p.processes = std::make_unique<PosixProcesses>();
   p.power = std::make_unique<LogindPower>();
   p.desktop = std::make_unique<QtDesktop>();

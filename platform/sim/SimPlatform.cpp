@@ -22,6 +22,7 @@ SimPlatform::SimPlatform()
       input(Own<SimInput>(platform.input)),
       windows(Own<SimWindows>(platform.windows)),
       mixer(Own<SimMixer>(platform.mixer)),
+      mediaPlayers(Own<SimMediaPlayers>(platform.mediaPlayers)),
       processes(Own<SimProcesses>(platform.processes)),
       timer(Own<SimTimer>(platform.timer)),
       pause(Own<SimPause>(platform.pause)),
@@ -31,7 +32,10 @@ SimPlatform::SimPlatform()
       desktop(Own<SimDesktop>(platform.desktop)) {
   processes.onStart = [&sim = windows](const std::string& path) { sim.ProgramStarted(path); };
   input.focusedWindow = [&sim = windows] { return sim.Active(); };
-  timer.onTimePassed = [&sim = windows](std::chrono::milliseconds time) { sim.Advance(time); };
+  timer.onTimePassed = [&windows = windows, &bus = mediaPlayers](std::chrono::milliseconds time) {
+    windows.Advance(time);
+    bus.Advance(time);
+  };
 }
 
 }  // namespace sv

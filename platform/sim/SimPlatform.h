@@ -7,6 +7,7 @@
 #include "SimInput.h"
 #include "SimInstances.h"
 #include "SimKeyboard.h"
+#include "SimMediaPlayers.h"
 #include "SimMessageBoxes.h"
 #include "SimMixer.h"
 #include "SimPause.h"
@@ -20,7 +21,7 @@ namespace sv {
 
 // The simulated platform: a complete Platform whose services tests set up and inspect. Key
 // strokes reach the simulated desktop's focused window, and the time between two timer ticks
-// passes on that desktop.
+// passes on that desktop and on its session bus.
 class SimPlatform {
  public:
   SimPlatform();
@@ -33,6 +34,7 @@ class SimPlatform {
   SimInput& input;
   SimWindows& windows;  // opens the windows registered for a program when it starts
   SimMixer& mixer;
+  SimMediaPlayers& mediaPlayers;
   SimProcesses& processes;
   SimTimer& timer;
   SimPause& pause;
