@@ -39,7 +39,8 @@ class Agent final : public AgentControls {
   // while start-up showed a message or waited for the setup tool).
   bool Start();
 
-  // One tick of the periodic timer.
+  // One tick of the periodic timer. With a receiver linked it ends when the report has been read
+  // (through the event loop) and dispatched.
   void TickProc();
 
   // The system is about to suspend, or has resumed.
@@ -62,6 +63,8 @@ class Agent final : public AgentControls {
   Dispatcher& dispatcher() { return *dispatcher_; }
 
  private:
+  void RunTick();
+  void FinishTick();
   void ShowWarning(std::string_view text);
   void WaitForSetupTool();
 
@@ -77,6 +80,8 @@ class Agent final : public AgentControls {
   bool timerRunning_ = false;
   std::uint8_t iconDelayCounter_ = 0;
   bool iconRefresh_ = false;
+  bool tickDue_ = false;
+  bool tickDeferred_ = false;
 };
 
 }  // namespace sv

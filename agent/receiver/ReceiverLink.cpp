@@ -88,32 +88,43 @@ void ReceiverLink::Close(std::string_view reason) {
 
 void ReceiverLink::ClearLink() {
   device_.reset();
+  readPending_ = false;
   receiverPath_.clear();
   if (onClosed_) onClosed_();
 }
 
-bool ReceiverLink::ReadReport() {
-  if (!readEventMade_) return false;
+void ReceiverLink::ReadReport(std::function<void(bool)> done) {
+  if (!readEventMade_) return done(false);
   report_.assign(inputReportLength_, 0);
   if (!device_) {
     Close("read failed: not open");
-    return false;
+    return done(false);
   }
-  switch (device_->Read(report_, readTimeout_)) {
-    case HidReadOutcome::Report:
-      return true;
-    case HidReadOutcome::TimedOut:
-      Close("no report within " + std::to_string(readTimeout_.count()) + " ms");
-      return false;
-    case HidReadOutcome::Failed:
-      break;
-  }
-  Close("read failed");
-  return false;
+  readPending_ = true;
+  device_->BeginRead(report_, readTimeout_, [this, done = std::move(done)](HidReadOutcome outcome) {
+    readPending_ = false;
+    switch (outcome) {
+      case HidReadOutcome::Report:
+        return done(true);
+      case HidReadOutcome::TimedOut:
+        Close("no report within " + std::to_string(readTimeout_.count()) + " ms");
+        return done(false);
+      case HidReadOutcome::Failed:
+        break;
+    }
+    Close("read failed");
+    done(false);
+  });
 }
 
-std::uint32_t ReceiverLink::ReadButtonCode(std::uint32_t previousButtonCode) {
-  if (!ReadReport()) return 0;
+void ReceiverLink::ReadButtonCode(std::uint32_t previousButtonCode,
+                                  std::function<void(std::uint32_t)> done) {
+  ReadReport([this, previousButtonCode, done = std::move(done)](bool got) {
+    done(got ? ButtonCode(previousButtonCode) : 0);
+  });
+}
+
+std::uint32_t ReceiverLink::ButtonCode(std::uint32_t previousButtonCode) {
   switch (ClassifyReport(report_, aaAllowance_)) {
     case ReportKind::Nothing:
       return 0;

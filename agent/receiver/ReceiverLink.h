@@ -26,8 +26,8 @@ inline constexpr std::size_t kMaxReportLength = 64;
 std::string FindReceiverPath(HidBus& bus, std::uint16_t vendorId, std::uint16_t productId);
 
 // The link to the remote's receiver: finding it, keeping it open, reading one report per tick and
-// turning it into a button code. Polled, never notified: the tick reconnects while the link is
-// down, and any read that fails or times out closes it.
+// turning it into a button code. The tick reconnects while the link is down, and any read that
+// fails or times out closes it.
 class ReceiverLink {
  public:
   // `iconShowsConnected` is the tray icon's shown state, owned by the tick; `onClosed` clears the
@@ -48,11 +48,15 @@ class ReceiverLink {
   void DisconnectReceiver();
   bool IsReceiverConnected() const { return !receiverPath_.empty(); }
 
-  // Reads one report, waiting at most the read time-out; false when none arrived, in which case
-  // the link has been closed. Always false before the first connection of the link's lifetime.
-  bool ReadReport();
-  // This tick's button code, 0 when none: a repeat report gives `previousButtonCode` back.
-  std::uint32_t ReadButtonCode(std::uint32_t previousButtonCode);
+  // Reads one report, waiting at most the read time-out through the event loop; `done` gets true
+  // when one arrived, false when none did, in which case the link has been closed. A read still
+  // waiting when the link closes otherwise is dropped without `done`. At once false before the
+  // first connection of the link's lifetime.
+  void ReadReport(std::function<void(bool)> done);
+  bool ReadPending() const { return readPending_; }
+  // Reads one report as ReadReport does; `done` gets this tick's button code, 0 when none: a
+  // repeat report gives `previousButtonCode` back.
+  void ReadButtonCode(std::uint32_t previousButtonCode, std::function<void(std::uint32_t)> done);
   // The receiver's release number as text, empty while the link is down.
   std::string ReceiverVersionText() const;
 
@@ -65,6 +69,7 @@ class ReceiverLink {
   void ClearChangeFlag() { changeFlag_ = false; }
 
  private:
+  std::uint32_t ButtonCode(std::uint32_t previousButtonCode);
   void Close(std::string_view reason);
   void ClearLink();
   void Log(const std::string& line) const;
@@ -86,6 +91,7 @@ class ReceiverLink {
   // Stands for the read event: made on the first connection and kept for the link's lifetime.
   bool readEventMade_ = false;
   std::vector<std::uint8_t> report_;
+  bool readPending_ = false;
 
   bool connectedFlag_ = false;
   bool changeFlag_ = false;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "InotifyWatch.h"
 #include "Wildcard.h"
 
 namespace sv {
@@ -172,6 +173,10 @@ Result<void> LinuxFiles::WriteReplacing(std::string_view path, std::string_view 
     return error;
   }
   return {};
+}
+
+std::unique_ptr<DirectoryWatch> LinuxFiles::WatchDirectory(std::string_view directory) const {
+  return MakeInotifyWatch(std::string(directory));
 }
 
 std::string LinuxFiles::ExecutableDirectory() const {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "EventLoopRead.h"
 #include "VirtualReceiverProtocol.h"
 
 namespace sv {
@@ -87,7 +88,9 @@ Result<Connection> Connect(const std::string& path) {
 
 class VirtualReceiverDevice final : public HidDevice {
  public:
-  explicit VirtualReceiverDevice(Connection connection) : connection_(std::move(connection)) {}
+  explicit VirtualReceiverDevice(Connection connection)
+      : connection_(std::move(connection)),
+        read_(connection_.socket.fd(), [this] { return TakePacket(); }) {}
 
   std::size_t InputReportLength() const override { return connection_.hello.reportLength; }
 
@@ -96,34 +99,33 @@ class VirtualReceiverDevice final : public HidDevice {
     return HidAttributes{hello.vendorId, hello.productId, hello.releaseNumber};
   }
 
-  HidReadOutcome Read(std::span<std::uint8_t> report, std::chrono::milliseconds timeout) override {
-    const int fd = connection_.socket.fd();
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      switch (WaitReadable(fd, std::max(left, std::chrono::milliseconds{0}))) {
-        case Wait::TimedOut:
-          return HidReadOutcome::TimedOut;
-        case Wait::Failed:
-          return HidReadOutcome::Failed;
-        case Wait::Readable:
-          break;
-      }
-      // Queued reports come before the end of a closed connection.
-      ssize_t got = recv(fd, packet_.data(), packet_.size(), MSG_DONTWAIT);
-      if (got > 0) {
-        std::copy_n(packet_.begin(), std::min(static_cast<std::size_t>(got), report.size()),
-                    report.begin());
-        return HidReadOutcome::Report;
-      }
-      if (got == 0) return HidReadOutcome::Failed;
-      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return HidReadOutcome::Failed;
-    }
+  void BeginRead(std::span<std::uint8_t> report, std::chrono::milliseconds timeout,
+                 std::function<void(HidReadOutcome)> done) override {
+    report_ = report;
+    read_.Begin(timeout, std::move(done));
   }
 
  private:
+  // Queued reports come before the end of a closed connection.
+  HidReadOutcome TakePacket() {
+    for (;;) {
+      ssize_t got = recv(connection_.socket.fd(), packet_.data(), packet_.size(), MSG_DONTWAIT);
+      if (got > 0) {
+        std::copy_n(packet_.begin(), std::min(static_cast<std::size_t>(got), report_.size()),
+                    report_.begin());
+        return HidReadOutcome::Report;
+      }
+      if (got == 0) return HidReadOutcome::Failed;
+      if (errno == EINTR) continue;
+      return errno == EAGAIN || errno == EWOULDBLOCK ? HidReadOutcome::TimedOut
+                                                     : HidReadOutcome::Failed;
+    }
+  }
+
   Connection connection_;
   std::array<std::uint8_t, kPacketLimit> packet_{};
+  std::span<std::uint8_t> report_;
+  EventLoopRead read_;
 };
 
 class VirtualReceiverBus final : public HidBus {

@@ -153,6 +153,19 @@ Result<void> SimFiles::WriteReplacing(std::string_view path, std::string_view co
   return {};
 }
 
+namespace {
+
+class SimDirectoryWatch final : public DirectoryWatch {
+ public:
+  bool ChangedSinceLastAsked() override { return true; }
+};
+
+}  // namespace
+
+std::unique_ptr<DirectoryWatch> SimFiles::WatchDirectory(std::string_view) const {
+  return std::make_unique<SimDirectoryWatch>();
+}
+
 std::string SimFiles::ExecutableDirectory() const { return executableDirectory_; }
 
 }  // namespace sv

@@ -36,6 +36,8 @@ class SimFiles final : public Files {
   Result<void> CheckReadable(std::string_view path, std::size_t sizeLimit) const override;
   Result<void> CheckExecutable(std::string_view path) const override;
   Result<void> WriteReplacing(std::string_view path, std::string_view content) override;
+  // Always says that something may have changed: callers compare the times every time.
+  std::unique_ptr<DirectoryWatch> WatchDirectory(std::string_view directory) const override;
   std::string ExecutableDirectory() const override;
   std::string ProgramsDirectory() const override { return programsDirectory; }
 

@@ -41,8 +41,14 @@ class SimHidDevice final : public HidDevice {
     return iface->attributes;
   }
 
-  HidReadOutcome Read(std::span<std::uint8_t> report, std::chrono::milliseconds timeout) override {
+  void BeginRead(std::span<std::uint8_t> report, std::chrono::milliseconds timeout,
+                 std::function<void(HidReadOutcome)> done) override {
     state_->lastReadTimeout = timeout;
+    done(Take(report));
+  }
+
+ private:
+  HidReadOutcome Take(std::span<std::uint8_t> report) {
     SimHidInterface* iface = Interface();
     if (!iface) return HidReadOutcome::Failed;
     if (iface->readFault) return *iface->readFault;
@@ -57,7 +63,6 @@ class SimHidDevice final : public HidDevice {
     return HidReadOutcome::Report;
   }
 
- private:
   // The interface this device was opened on, or null once it has been unplugged.
   SimHidInterface* Interface() const {
     auto* slot = state_->FindSlot(path_);

@@ -23,7 +23,8 @@ struct SimHidInterface {
 };
 
 // A bus of interfaces that tests plug, unplug and feed. Member order is the order in which paths
-// were first plugged. Reads never wait: a read that would time out returns TimedOut at once.
+// were first plugged. Reads never wait: each is answered within BeginRead, and one that would time
+// out gets TimedOut at once.
 class SimHidBus final : public HidBus {
  public:
   SimHidBus();
