@@ -99,16 +99,16 @@ void Agent::TickProc() {
     tickDeferred_ = true;
     platform_.timer->Defer([this] {
       tickDeferred_ = false;
-      RunTick();
+      RunTick(true);
     });
     return;
   }
-  RunTick();
+  RunTick(false);
 }
 
-void Agent::RunTick() {
+void Agent::RunTick(bool reload) {
   tickDue_ = false;
-  configuration_.ReloadIfChanged();
+  if (reload) configuration_.ReloadIfChanged();
   if (link_.IsReceiverConnected()) {
     link_.ReadButtonCode(dispatcher_->state().previousButtonCode, [this](std::uint32_t code) {
       dispatcher_->DispatchButton(code, configuration_.programs(), configuration_.mouseSpeed());

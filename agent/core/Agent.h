@@ -63,7 +63,8 @@ class Agent final : public AgentControls {
   Dispatcher& dispatcher() { return *dispatcher_; }
 
  private:
-  void RunTick();
+  // `reload`: the configuration files may have changed.
+  void RunTick(bool reload);
   void FinishTick();
   void ShowWarning(std::string_view text);
   void WaitForSetupTool();
