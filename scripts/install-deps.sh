@@ -11,6 +11,8 @@ packages=(
   # running on a machine without a desktop, and the tests' real services
   xvfb openbox xdotool x11-utils trayer imagemagick
   pulseaudio pulseaudio-utils dbus python3-dbusmock libglib2.0-bin procps
+  # the benchmarks: the peer they measure beside the agent, and the system call count
+  xbindkeys strace
 )
 
 missing=()
