@@ -1,6 +1,7 @@
 #include "SimHidBus.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace sv {
 
@@ -13,6 +14,8 @@ struct SimHidBus::State {
   std::deque<Slot> slots;  // a deque, so that interfaces handed out stay where they are
   int openDevices = 0;
   std::optional<std::chrono::milliseconds> lastReadTimeout;
+  const void* heldBy = nullptr;  // the device whose read waits
+  std::function<void()> heldRead;
 
   Slot* FindSlot(const std::string& path) {
     auto it =
@@ -31,7 +34,13 @@ class SimHidDevice final : public HidDevice {
     const SimHidInterface& iface = *Interface();
     inputReportLength_ = iface.inputReportLength;
   }
-  ~SimHidDevice() override { --state_->openDevices; }
+  ~SimHidDevice() override {
+    --state_->openDevices;
+    if (state_->heldBy == this) {
+      state_->heldBy = nullptr;
+      state_->heldRead = nullptr;
+    }
+  }
 
   std::size_t InputReportLength() const override { return inputReportLength_; }
 
@@ -44,6 +53,11 @@ class SimHidDevice final : public HidDevice {
   void BeginRead(std::span<std::uint8_t> report, std::chrono::milliseconds timeout,
                  std::function<void(HidReadOutcome)> done) override {
     state_->lastReadTimeout = timeout;
+    if (SimHidInterface* iface = Interface(); iface && iface->holdsReads) {
+      state_->heldBy = this;
+      state_->heldRead = [this, report, done = std::move(done)] { done(Take(report)); };
+      return;
+    }
     done(Take(report));
   }
 
@@ -104,6 +118,17 @@ SimHidInterface* SimHidBus::Find(const std::string& path) {
 void SimHidBus::QueueReport(const std::string& path, std::vector<std::uint8_t> report) {
   if (SimHidInterface* iface = Find(path)) iface->reports.push_back(std::move(report));
 }
+
+bool SimHidBus::AnswerHeldRead() {
+  auto read = std::move(state_->heldRead);
+  state_->heldRead = nullptr;
+  state_->heldBy = nullptr;
+  if (!read) return false;
+  read();
+  return true;
+}
+
+bool SimHidBus::ReadHeld() const { return static_cast<bool>(state_->heldRead); }
 
 int SimHidBus::OpenDevices() const { return state_->openDevices; }
 
