@@ -25,7 +25,8 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: sonavista [OPTION]...\n"
     "The Sonavista 100 remote-control agent: lives in the tray and turns the remote's buttons\n"
-    "into actions on the desktop, as config/ beside this program says.\n"
+    "into actions on the desktop, as its configuration says: config/ beside this program, or\n"
+    "the user's own copy of it in ~/.config/sonavista/ when that config/ is not writable.\n"
     "\n"
     "  --virtual-receiver PATH  read the receiver from the virtual remote's socket at PATH\n"
     "                           (see sonavista-remote) instead of the USB receiver\n"
@@ -171,8 +172,12 @@ int main(int argc, char** argv) {
   switch (task) {
     case Task::kCheck: {
       sv::LinuxFiles files;
-      return sv::RunConfigurationCheck(files, sv::ConfigPaths::BesideExecutable(files), std::cout,
-                                       std::cerr);
+      const sv::ConfigPaths paths = sv::ConfigPaths::ForUser(files);
+      if (auto copied = sv::CompleteUserCopy(files, paths); !copied) {
+        std::cerr << "note: cannot make your copy of the configuration: " << copied.error().message
+                  << '\n';
+      }
+      return sv::RunConfigurationCheck(files, paths, std::cout, std::cerr);
     }
     case Task::kCheckValue:
       return sv::PrintCheckValue(checkValues, std::cout, std::cerr);

@@ -65,8 +65,20 @@ class Files {
   // A watch on the directory's entries (not its subdirectories' ones).
   virtual std::unique_ptr<DirectoryWatch> WatchDirectory(std::string_view directory) const = 0;
 
-  // The directory of the running executable, without a trailing separator.
+  // Whether this process may create and replace files in the directory (false when it is
+  // missing).
+  virtual bool DirectoryWritable(std::string_view path) const = 0;
+
+  // Makes the directory and any missing parents; succeeds when it exists already. Fails with the
+  // reason ("cannot make directory PATH: REASON").
+  virtual Result<void> CreateDirectories(std::string_view path) = 0;
+
+  // The directory of the running executable (links resolved), without a trailing separator.
   virtual std::string ExecutableDirectory() const = 0;
+
+  // Where this user's programs keep their configuration, without a trailing separator; empty
+  // when the user has none.
+  virtual std::string UserConfigDirectory() const = 0;
 
   // The directory in which the system installs programs, without a trailing separator; empty
   // when there is none.

@@ -16,7 +16,9 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: keyloom [OPTION]...\n"
     "The Sonavista setup tool: assigns programs to the remote's three application keys and sets\n"
-    "the speed of its mouse keys, in config/device.txt beside this program.\n"
+    "the speed of its mouse keys in device.txt, and edits the players' key strokes in\n"
+    "mapping.txt: in config/ beside this program, or in the user's own copy of it in\n"
+    "~/.config/sonavista/ when that config/ is not writable.\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";
@@ -43,9 +45,14 @@ int RunSetupTool(int argc, char** argv) {
   sv::LinuxPlatform system = sv::MakeSetupToolPlatform();
   for (const auto& problem : system.problems) std::cerr << "keyloom: " << problem << '\n';
   sv::MessageWindow messages;
-  sv::SetupServices services(
-      system.platform, messages, sv::ConfigPaths::BesideExecutable(*system.platform.files),
-      [](std::string_view text) { std::cerr << "keyloom: " << text << '\n'; });
+  const sv::ConfigPaths paths = sv::ConfigPaths::ForUser(*system.platform.files);
+  if (auto copied = sv::CompleteUserCopy(*system.platform.files, paths); !copied) {
+    std::cerr << "keyloom: cannot make your copy of the configuration: " << copied.error().message
+              << '\n';
+  }
+  sv::SetupServices services(system.platform, messages, paths, [](std::string_view text) {
+    std::cerr << "keyloom: " << text << '\n';
+  });
 
   switch (sv::StartSetupTool(services)) {
     case sv::SetupStart::AlreadyRunning:

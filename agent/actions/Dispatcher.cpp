@@ -9,6 +9,31 @@
 
 namespace sv {
 
+std::string ButtonName(std::uint32_t code) {
+  const std::uint8_t index = IndexOf(code);
+  switch (KindOf(code)) {
+    case kApplicationKey:
+      return "application key " + std::to_string(index);
+    case kProgramButton:
+      return "program button " + std::to_string(index);
+    case kVolumeKey:
+      if (index == 0) return "volume up";
+      if (index == 1) return "volume down";
+      if (index == 2) return "mute";
+      break;
+    case kMouseReport:
+      if (index == 0) return "mouse move";
+      if (index == 2 || index == 3) return "left button";
+      if (index == 4 || index == 5) return "right button";
+      return "mouse report";
+    case kPowerKey:
+      return "power key";
+    default:
+      break;
+  }
+  return "button";
+}
+
 Dispatcher::Dispatcher(Platform& platform, AgentControls& controls, AgentWindows& windows,
                        RepeatDelays delays, Log log, Log notice)
     : platform_(platform),
@@ -27,7 +52,7 @@ void Dispatcher::DispatchButton(std::uint32_t code, const ProgramTable& programs
 
   bool mouseHandled = kind == kMouseReport;
   if (mouseHandled) {
-    mouse_.MouseAction(code, state_.previousButtonCode, mouseSpeed);
+    SayMouseEffect(code, mouse_.MouseAction(code, state_.previousButtonCode, mouseSpeed));
   } else {
     mouse_.ReleaseMouseButtons();
   }
@@ -58,7 +83,11 @@ void Dispatcher::ApplyVolumeRule(std::uint8_t index) {
     // Only the low byte is compared: mute toggles once per press.
     if (IndexOf(state_.previousButtonCode) != 2) {
       volume_.ToggleMute();
-      SayVolumeStep(0x03000002, "mute", "toggled");
+      // The toggle writes 1 over 0, 0 over 1 and any other value back as it was.
+      const std::int32_t read = volume_.CurrentMute();
+      SayVolumeChange(0x03000002, read == 0   ? "muted"
+                                  : read == 1 ? "unmuted"
+                                              : "mute value " + std::to_string(read) + " kept");
     }
     return;
   }
@@ -72,15 +101,26 @@ void Dispatcher::ApplyVolumeRule(std::uint8_t index) {
     volume_.VolumeDown();
   }
   state_.volumeRepeatCounter = delays_.volume;
-  SayVolumeStep(0x03000000u | index, index == 0 ? "volume up" : "volume down",
-                "to " + std::to_string(volume_.CurrentVolume()));
+  SayVolumeChange(0x03000000u | index, "set to " + std::to_string(volume_.CurrentVolume()) +
+                                           " of " + std::to_string(kVolumeMax));
 }
 
-void Dispatcher::SayVolumeStep(std::uint32_t code, const std::string& step,
-                               const std::string& outcome) {
+void Dispatcher::SayVolumeChange(std::uint32_t code, const std::string& outcome) {
+  const Result<void>& change = volume_.LastChange();
+  Say(code, change ? outcome : "not changed: " + change.error().message);
+}
+
+void Dispatcher::SayMouseEffect(std::uint32_t code, const MouseEffect& effect) {
   if (!log_) return;
-  const auto problem = volume_.MixerProblem();
-  Say(code, step + (problem ? " did nothing: " + *problem : " " + outcome));
+  std::string what;
+  if (effect.pressedLeft || effect.pressedRight) what = "pressed";
+  // A held move key repeats its code on every tick: its movement is told on the first.
+  if ((effect.dx != 0 || effect.dy != 0) && code != state_.previousButtonCode) {
+    if (!what.empty()) what += "; ";
+    what += "cursor moves by " + std::to_string(effect.dx) + ", " + std::to_string(effect.dy) +
+            " per tick";
+  }
+  if (!what.empty()) Say(code, what);
 }
 
 bool Dispatcher::RunKeyStage(std::uint32_t code, const ProgramTable& programs) {
@@ -162,8 +202,8 @@ void Dispatcher::Fail(std::uint32_t code, const std::string& what) {
 void Dispatcher::Say(std::uint32_t code, const std::string& what) {
   if (!log_) return;
   char hex[16];
-  std::snprintf(hex, sizeof hex, "%08X", code);
-  log_(std::string("button ") + hex + ": " + what);
+  std::snprintf(hex, sizeof hex, "0x%08X", code);
+  log_(ButtonName(code) + " (" + hex + "): " + what);
 }
 
 }  // namespace sv

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "AgentControls.h"
@@ -25,6 +26,9 @@ enum ButtonKind : std::uint8_t {
 
 inline std::uint8_t KindOf(std::uint32_t code) { return static_cast<std::uint8_t>(code >> 24); }
 inline std::uint8_t IndexOf(std::uint32_t code) { return static_cast<std::uint8_t>(code); }
+
+// The button's name ("program button 2", "volume up", "left button"), indexes counted from 0.
+std::string ButtonName(std::uint32_t code);
 
 struct DispatcherState {
   std::uint32_t previousButtonCode = 0;
@@ -69,14 +73,17 @@ class Dispatcher {
 
  private:
   void ApplyVolumeRule(std::uint8_t index);
+  void SayMouseEffect(std::uint32_t code, const MouseEffect& effect);
   bool RunKeyStage(std::uint32_t code, const ProgramTable& programs);
   void RunProgramButton(std::uint8_t index, const ProgramTable& programs);
   void PressApplicationKey(std::uint8_t index, const ProgramTable& programs);
+  // One --verbose line: "NAME (0xCODE): WHAT".
   void Say(std::uint32_t code, const std::string& what);
   // A failure that goes to the notice, and to the log as the button's line.
   void Fail(std::uint32_t code, const std::string& what);
-  // The line of a volume step: "volume up to N", or why it did nothing.
-  void SayVolumeStep(std::uint32_t code, const std::string& step, const std::string& outcome);
+  // The line of a volume step or mute toggle: `outcome` when the mixer took the change, else why
+  // not.
+  void SayVolumeChange(std::uint32_t code, const std::string& outcome);
 
   Platform& platform_;
   AgentControls& controls_;

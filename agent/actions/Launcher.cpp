@@ -12,7 +12,7 @@ constexpr std::size_t kClassNameCapacity = 254;
 Result<void> StartWithLinkClosed(Processes& processes, AgentControls& controls,
                                  const std::string& path) {
   controls.StopTimer();
-  controls.DisconnectReceiver();
+  controls.PauseReceiver("while starting " + path);
   Result<void> started = processes.Start(path);
   controls.ConnectReceiver();
   controls.StartTimer();
@@ -57,7 +57,7 @@ LaunchOutcome BringForwardOrStart(WindowSystem& windows, Processes& processes,
     return {window, false, {}};
   }
   controls.StopTimer();
-  controls.DisconnectReceiver();
+  controls.PauseReceiver("while starting " + programPath);
   Result<void> started = processes.Start(programPath);
   // A window that is already there is reported but not activated.
   const WindowId window = FindProgramWindow(windows, appClass);

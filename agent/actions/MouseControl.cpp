@@ -18,8 +18,9 @@ int Advance(int position, std::uint8_t byte, std::int32_t mouseSpeed) {
 
 }  // namespace
 
-void MouseControl::MouseAction(std::uint32_t code, std::uint32_t previousButtonCode,
-                               std::int32_t mouseSpeed) {
+MouseEffect MouseControl::MouseAction(std::uint32_t code, std::uint32_t previousButtonCode,
+                                      std::int32_t mouseSpeed) {
+  MouseEffect effect;
   switch (code & 0xFF) {
     case 0:
       LeftButtonUp();
@@ -27,17 +28,21 @@ void MouseControl::MouseAction(std::uint32_t code, std::uint32_t previousButtonC
       break;
     case 2:
     case 3:
-      LeftButtonDown();
+      effect.pressedLeft = LeftButtonDown();
       break;
     case 4:
     case 5:
-      RightButtonDown();
+      effect.pressedRight = RightButtonDown();
       break;
     default:
       break;
   }
-  MoveCursor(static_cast<std::uint8_t>(code >> 16), static_cast<std::uint8_t>(code >> 8),
-             previousButtonCode, mouseSpeed);
+  const Point moved =
+      MoveCursor(static_cast<std::uint8_t>(code >> 16), static_cast<std::uint8_t>(code >> 8),
+                 previousButtonCode, mouseSpeed);
+  effect.dx = moved.x;
+  effect.dy = moved.y;
+  return effect;
 }
 
 void MouseControl::ReleaseMouseButtons() {
@@ -45,10 +50,11 @@ void MouseControl::ReleaseMouseButtons() {
   RightButtonUp();
 }
 
-void MouseControl::LeftButtonDown() {
-  if (LeftHeld()) return;
+bool MouseControl::LeftButtonDown() {
+  if (LeftHeld()) return false;
   input_.SendMouseButton(MouseButtonEvent::LeftDown);
   buttons_ |= kLeft;
+  return true;
 }
 
 void MouseControl::LeftButtonUp() {
@@ -57,10 +63,11 @@ void MouseControl::LeftButtonUp() {
   buttons_ &= ~kLeft;
 }
 
-void MouseControl::RightButtonDown() {
-  if (RightHeld()) return;
+bool MouseControl::RightButtonDown() {
+  if (RightHeld()) return false;
   input_.SendMouseButton(MouseButtonEvent::RightDown);
   buttons_ |= kRight;
+  return true;
 }
 
 void MouseControl::RightButtonUp() {
@@ -69,11 +76,13 @@ void MouseControl::RightButtonUp() {
   buttons_ &= ~kRight;
 }
 
-void MouseControl::MoveCursor(std::uint8_t h, std::uint8_t v, std::uint32_t previousButtonCode,
-                              std::int32_t mouseSpeed) {
+Point MouseControl::MoveCursor(std::uint8_t h, std::uint8_t v, std::uint32_t previousButtonCode,
+                               std::int32_t mouseSpeed) {
   const Point p = input_.CursorPosition();
   if (previousButtonCode != 0) input_.SetCursorPosition({p.x + 1000, p.y + 1000});
-  input_.SetCursorPosition({Advance(p.x, h, mouseSpeed), Advance(p.y, v, mouseSpeed)});
+  const Point to{Advance(p.x, h, mouseSpeed), Advance(p.y, v, mouseSpeed)};
+  input_.SetCursorPosition(to);
+  return {to.x - p.x, to.y - p.y};
 }
 
 }  // namespace sv

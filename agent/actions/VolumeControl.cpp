@@ -47,8 +47,17 @@ void VolumeControl::ReadControlValue(std::uint32_t controlType) {
   (controlType == kVolumeControlType ? currentVolume_ : currentMute_) = value;
 }
 
-void VolumeControl::WriteControlValue(std::int32_t value) {
-  if (foundControl_) (void)mixer_.SetControlValue(foundControl_->controlId, value);
+bool VolumeControl::WriteControlValue(std::int32_t value) {
+  if (auto problem = MixerProblem()) {
+    lastChange_ = Error{"no sound server: " + *problem};
+  } else if (!foundControl_) {
+    lastChange_ = Error{"the speakers have no such control"};
+  } else if (!mixer_.SetControlValue(foundControl_->controlId, value)) {
+    lastChange_ = Error{"the sound server refused the value"};
+  } else {
+    lastChange_ = {};
+  }
+  return lastChange_.ok();
 }
 
 void VolumeControl::StepVolume(std::int32_t delta) {

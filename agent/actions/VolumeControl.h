@@ -35,6 +35,10 @@ class VolumeControl {
   void VolumeDown();
   void ToggleMute();
 
+  // Whether the last step or toggle changed the control; if not, why: no sound server (with the
+  // reason the mixer gave), no such control, or the control refused the value.
+  const Result<void>& LastChange() const { return lastChange_; }
+
   std::int32_t CurrentVolume() const { return currentVolume_; }
   std::int32_t CurrentMute() const { return currentMute_; }
   // Nothing while the mixer is open; otherwise why not, as far as known.
@@ -43,7 +47,8 @@ class VolumeControl {
  private:
   bool FindLineControl(std::uint32_t componentType, std::uint32_t controlType);
   void ReadControlValue(std::uint32_t controlType);
-  void WriteControlValue(std::int32_t value);
+  // Writes the found control, and keeps in lastChange_ whether that happened and why not.
+  bool WriteControlValue(std::int32_t value);
   void StepVolume(std::int32_t delta);
   void ReopenWhenDue();
 
@@ -51,6 +56,7 @@ class VolumeControl {
   Clock clock_;
   std::optional<std::chrono::steady_clock::time_point> lastOpen_;  // the last try
   Result<void> opened_;                                            // its outcome
+  Result<void> lastChange_;
   std::int32_t currentVolume_ = 0;
   std::int32_t currentMute_ = 0;
   // The control of the last search. A failed search forgets it, so that a step whose control is

@@ -42,6 +42,12 @@ bool Agent::Start() {
     }
     return false;
   }
+  // Chosen as the run starts, as the setup tool chooses, when the user's copy is made.
+  configuration_.ReadFrom(ConfigPaths::ForUser(*platform_.files));
+  if (auto copied = CompleteUserCopy(*platform_.files, configuration_.paths());
+      !copied && hooks_.notice) {
+    hooks_.notice("cannot make your copy of the configuration: " + copied.error().message);
+  }
   if (!configuration_.ReadInstallation()) return false;
 
   const ConfigValues& values = configuration_.values();
@@ -72,7 +78,7 @@ void Agent::WaitForSetupTool() {
   // nothing pressed meanwhile acts afterwards. The event loop goes on between the looks: the tray
   // answers, and an ending signal unloads the tray form, which ends the wait.
   StopTimer();
-  DisconnectReceiver();
+  PauseReceiver("while the setup tool is open");
   auto present = [this] { return platform_.windows->FindByTitle(kSetupMainWindowTitle) != 0; };
   auto ending = [this] { return tray_.Unloaded(); };
   const auto polls = kSetupWindowAppears / kSetupWindowPoll;
@@ -180,5 +186,7 @@ void Agent::StopTimer() {
 bool Agent::ConnectReceiver() { return link_.ConnectReceiver(); }
 
 void Agent::DisconnectReceiver() { link_.DisconnectReceiver(); }
+
+void Agent::PauseReceiver(std::string_view activity) { link_.PauseReceiver(activity); }
 
 }  // namespace sv

@@ -53,7 +53,8 @@ class Agent final : public AgentControls {
   void StartTimer() override;
   void StopTimer() override;
   bool ConnectReceiver() override;
-  void DisconnectReceiver() override;
+  void DisconnectReceiver();
+  void PauseReceiver(std::string_view activity) override;
 
   bool TimerRunning() const { return timerRunning_; }
   bool IconShowsConnected() const { return shownState_; }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ConfigFile.h"
 #include "ConfigPaths.h"
@@ -54,6 +55,9 @@ class AgentConfiguration {
   // Rereads both files when either one's last-write time has changed: once for each file.
   void ReloadIfChanged();
 
+  // The directory that later reads use, instead of the one given at construction.
+  void ReadFrom(ConfigPaths paths) { paths_ = std::move(paths); }
+  const ConfigPaths& paths() const { return paths_; }
   const ConfigValues& values() const { return values_; }
   const ProgramTable& programs() const { return programs_; }
   std::int32_t mouseSpeed() const { return mouseSpeed_; }

@@ -66,9 +66,17 @@ bool ReceiverLink::ConnectReceiver() {
       device_ = std::move(device);
       inputReportLength_ = device_->InputReportLength();
       readEventMade_ = true;
-      Log((++connections_ == 1 ? "receiver connected: " : "receiver reconnected: ") +
-          receiverPath_);
+      ++connections_;
+      if (paused_) {
+        Log("receiver resumed");
+      } else {
+        Log((connections_ == 1 ? "receiver connected: " : "receiver reconnected: ") +
+            receiverPath_);
+      }
+      paused_ = false;
     } else {
+      // Gone meanwhile: whatever links it next is a reconnection, not the end of the pause.
+      paused_ = false;
       ClearLink();
     }
   }
@@ -77,10 +85,17 @@ bool ReceiverLink::ConnectReceiver() {
   return connectedFlag_;
 }
 
-void ReceiverLink::DisconnectReceiver() { Close("closed"); }
+void ReceiverLink::DisconnectReceiver() { Close("receiver disconnected: closed"); }
 
-void ReceiverLink::Close(std::string_view reason) {
-  if (IsReceiverConnected()) Log("receiver disconnected: " + std::string(reason));
+void ReceiverLink::PauseReceiver(std::string_view activity) {
+  const bool wasConnected = IsReceiverConnected();
+  Close("receiver paused " + std::string(activity));
+  paused_ = wasConnected;
+}
+
+void ReceiverLink::Close(const std::string& line) {
+  if (IsReceiverConnected()) Log(line);
+  paused_ = false;
   ClearLink();
   connectedFlag_ = false;
   changeFlag_ = iconShowsConnected_;
@@ -97,7 +112,7 @@ void ReceiverLink::ReadReport(std::function<void(bool)> done) {
   if (!readEventMade_) return done(false);
   report_.assign(inputReportLength_, 0);
   if (!device_) {
-    Close("read failed: not open");
+    Close("receiver disconnected: read failed: not open");
     return done(false);
   }
   readPending_ = true;
@@ -107,12 +122,13 @@ void ReceiverLink::ReadReport(std::function<void(bool)> done) {
       case HidReadOutcome::Report:
         return done(true);
       case HidReadOutcome::TimedOut:
-        Close("no report within " + std::to_string(readTimeout_.count()) + " ms");
+        Close("receiver disconnected: no report within " + std::to_string(readTimeout_.count()) +
+              " ms");
         return done(false);
       case HidReadOutcome::Failed:
         break;
     }
-    Close("read failed");
+    Close("receiver disconnected: read failed");
     done(false);
   });
 }

@@ -46,6 +46,9 @@ class ReceiverLink {
   bool ConnectReceiver();
   // Closes the device, clears the dispatcher's repeat state and sets both flags.
   void DisconnectReceiver();
+  // Disconnects for a while the agent does something else (`activity`, as in "while starting
+  // /usr/bin/vlc"): logged as a pause, and the next connection as the resume.
+  void PauseReceiver(std::string_view activity);
   bool IsReceiverConnected() const { return !receiverPath_.empty(); }
 
   // Reads one report, waiting at most the read time-out through the event loop; `done` gets true
@@ -70,7 +73,8 @@ class ReceiverLink {
 
  private:
   std::uint32_t ButtonCode(std::uint32_t previousButtonCode);
-  void Close(std::string_view reason);
+  // `line` is logged when the link was up.
+  void Close(const std::string& line);
   void ClearLink();
   void Log(const std::string& line) const;
   // Logs why no receiver was linked (none found, or the one found refused), once until the reason
@@ -96,6 +100,7 @@ class ReceiverLink {
   bool connectedFlag_ = false;
   bool changeFlag_ = false;
   int connections_ = 0;
+  bool paused_ = false;
   std::string lastRefusal_;
 };
 

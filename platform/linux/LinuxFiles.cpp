@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -177,6 +178,39 @@ Result<void> LinuxFiles::WriteReplacing(std::string_view path, std::string_view 
 
 std::unique_ptr<DirectoryWatch> LinuxFiles::WatchDirectory(std::string_view directory) const {
   return MakeInotifyWatch(std::string(directory));
+}
+
+bool LinuxFiles::DirectoryWritable(std::string_view path) const {
+  struct stat info {};
+  const std::string name(path);
+  return stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         access(name.c_str(), W_OK | X_OK) == 0;
+}
+
+Result<void> LinuxFiles::CreateDirectories(std::string_view path) {
+  const std::string target(path);
+  for (std::size_t slash = target.find('/', 1);; slash = target.find('/', slash + 1)) {
+    const std::string prefix = target.substr(0, slash);
+    if (!prefix.empty() && mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+      return SystemError("cannot make directory", path);
+    }
+    if (slash == std::string::npos) break;
+  }
+  struct stat info {};
+  if (stat(target.c_str(), &info) != 0) return SystemError("cannot make directory", path);
+  if (!S_ISDIR(info.st_mode)) {
+    errno = ENOTDIR;
+    return SystemError("cannot make directory", path);
+  }
+  return {};
+}
+
+std::string LinuxFiles::UserConfigDirectory() const {
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  if (configHome != nullptr && configHome[0] == '/') return configHome;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return {};
+  return std::string(home) + "/.config";
 }
 
 std::string LinuxFiles::ExecutableDirectory() const {

@@ -30,6 +30,10 @@ void SimFiles::PutNotExecutable(const std::string& path, std::string content) {
 
 void SimFiles::PutDirectory(const std::string& path) { Put(path, Kind::kDirectory); }
 
+void SimFiles::PutReadOnlyDirectory(const std::string& path) {
+  Put(path, Kind::kDirectory).writable = false;
+}
+
 void SimFiles::PutSpecialFile(const std::string& path) { Put(path, Kind::kSpecial); }
 
 void SimFiles::PutUnopenable(const std::string& path, std::string reason) {
@@ -149,6 +153,9 @@ Result<void> SimFiles::WriteReplacing(std::string_view path, std::string_view co
   if (parent == entries_.end() || parent->second.kind != Kind::kDirectory) {
     return Error{std::string(path) + ": No such file or directory"};
   }
+  if (!parent->second.writable) {
+    return Error{"cannot create a file beside " + std::string(path) + ": Permission denied"};
+  }
   PutFile(std::string(path), std::string(content));
   return {};
 }
@@ -164,6 +171,28 @@ class SimDirectoryWatch final : public DirectoryWatch {
 
 std::unique_ptr<DirectoryWatch> SimFiles::WatchDirectory(std::string_view) const {
   return std::make_unique<SimDirectoryWatch>();
+}
+
+bool SimFiles::DirectoryWritable(std::string_view path) const {
+  auto it = entries_.find(path);
+  return it != entries_.end() && it->second.kind == Kind::kDirectory && it->second.writable;
+}
+
+Result<void> SimFiles::CreateDirectories(std::string_view path) {
+  // The nearest entry that exists decides, as mkdir's walk down from it would.
+  for (auto existing = path; !existing.empty(); existing = Parent(existing)) {
+    auto it = entries_.find(existing);
+    if (it == entries_.end()) continue;
+    if (it->second.kind != Kind::kDirectory) {
+      return Error{"cannot make directory " + std::string(path) + ": Not a directory"};
+    }
+    if (existing != path && !it->second.writable) {
+      return Error{"cannot make directory " + std::string(path) + ": Permission denied"};
+    }
+    break;
+  }
+  if (!entries_.contains(path)) PutDirectory(std::string(path));
+  return {};
 }
 
 std::string SimFiles::ExecutableDirectory() const { return executableDirectory_; }

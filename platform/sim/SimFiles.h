@@ -25,6 +25,9 @@ class SimFiles final : public Files {
   void Remove(const std::string& path);
   // A regular file that may not be run; every other file put may.
   void PutNotExecutable(const std::string& path, std::string content);
+  // A directory in which nothing may be created or replaced (writes fail with "Permission
+  // denied"), as an installation owned by the administrator is.
+  void PutReadOnlyDirectory(const std::string& path);
   // The next write fails with this reason, leaving the file as it was.
   void FailNextWrite(std::string reason);
   // Content of a file, or nothing when there is none.
@@ -36,12 +39,16 @@ class SimFiles final : public Files {
   Result<void> CheckReadable(std::string_view path, std::size_t sizeLimit) const override;
   Result<void> CheckExecutable(std::string_view path) const override;
   Result<void> WriteReplacing(std::string_view path, std::string_view content) override;
+  bool DirectoryWritable(std::string_view path) const override;
+  Result<void> CreateDirectories(std::string_view path) override;
   // Always says that something may have changed: callers compare the times every time.
   std::unique_ptr<DirectoryWatch> WatchDirectory(std::string_view directory) const override;
   std::string ExecutableDirectory() const override;
+  std::string UserConfigDirectory() const override { return userConfigDirectory; }
   std::string ProgramsDirectory() const override { return programsDirectory; }
 
   std::string programsDirectory = "/usr/bin";
+  std::string userConfigDirectory = "/home/user/.config";
 
  private:
   enum class Kind { kFile, kDirectory, kSpecial, kUnopenable };
@@ -50,6 +57,7 @@ class SimFiles final : public Files {
     std::string content;
     std::string openFailure;  // why an unopenable entry cannot be opened
     bool executable = true;
+    bool writable = true;  // for a directory: whether files may be made in it
     FileTime written;
   };
   // A new entry at the path, written now.

@@ -35,7 +35,7 @@ void SimMixer::MakeFirstDestination(std::uint32_t lineId) {
 Result<void> SimMixer::Open() {
   ++openAttempts;
   open_ = present;
-  if (!open_) return Error{"no sound server"};
+  if (!open_) return Error{"the sound server is not running"};
   return {};
 }
 

@@ -139,15 +139,15 @@ class AgentE2E : public ::testing::Test {
   // the step before ended with the same button.
   void Press(const std::string& script) { remote_.Write("raw 00\n" + script + "\n"); }
 
-  // The agent's next line about a button (skipping link and other lines).
+  // The agent's next line about a button (skipping link, mouse and other lines).
   std::string NextButtonLine() {
-    return agent_.NextStartingWith("button ").value_or("(no button line in time)");
+    return agent_.Next(IsKeyOrVolumeLine).value_or("(no button line in time)");
   }
 
   // Application key 1 starts the test player; returns its log once its window is mapped.
   std::string StartPlayer() {
     Press("press app1");
-    EXPECT_EQ(NextButtonLine(), "button 01000000: started Test player");
+    EXPECT_EQ(NextButtonLine(), "application key 0 (0x01000000): started Test player");
     std::string log;
     EXPECT_TRUE(WaitUntil([&] {
       auto logs = LogsOf("player");
@@ -161,14 +161,15 @@ class AgentE2E : public ::testing::Test {
   // Lines before it are left for the caller to count.
   void BringPlayerForward() {
     Press("press app1");
-    EXPECT_EQ(agent_.NextStartingWith("button 01000000: ").value_or("(no line in time)"),
-              "button 01000000: brought forward Test player");
+    EXPECT_EQ(
+        agent_.NextStartingWith("application key 0 (0x01000000): ").value_or("(no line in time)"),
+        "application key 0 (0x01000000): brought forward Test player");
   }
 
   // Marks while the player is not running: its program button finds no window.
   void ProgramButtonWithoutWindow() {
     Press("press btn1");
-    EXPECT_EQ(NextButtonLine(), "button 02000000: no window of class svplayer");
+    EXPECT_EQ(NextButtonLine(), "program button 0 (0x02000000): no window of class svplayer");
   }
 
   // Runs `script` and expects `strokes` key strokes: as many agent lines `line`, and the
@@ -199,11 +200,11 @@ class AgentE2E : public ::testing::Test {
     };
     const Stroke strokes[] = {
         {"btn1",
-         "button 02000000: key stroke 00001150 to svplayer",
+         "program button 0 (0x02000000): key stroke 00001150 to svplayer",
          {"press Control_L state 0x0", "press p state 0x4", "release p state 0x4",
           "release Control_L state 0x4"}},
         {"btn3",
-         "button 02000002: key stroke 00000020 to svplayer",
+         "program button 2 (0x02000002): key stroke 00000020 to svplayer",
          {"press space state 0x0", "release space state 0x0"}},
     };
     for (int press = 0; press < presses; ++press) {
@@ -233,8 +234,17 @@ class AgentE2E : public ::testing::Test {
 
 TEST_F(AgentE2E, ApplicationKeyStartsTheProgramOnceThenBringsItForward) {
   ASSERT_NO_FATAL_FAILURE(StartAgent());
+  const std::size_t from = agent_.ReadPosition();
   const std::string log = StartPlayer();
   ASSERT_FALSE(log.empty());
+  // The link is paused around the start, and said so: it is no receiver fault.
+  const std::vector<std::string> lines(agent_.Lines().begin() + from, agent_.Lines().end());
+  const std::string paused = "receiver paused while starting " + Dir() + "/player";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), paused), 1) << agent_.Transcript();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "receiver resumed"), 1) << agent_.Transcript();
+  for (const auto& line : lines) {
+    EXPECT_EQ(line.rfind("receiver disconnected", 0), std::string::npos) << line;
+  }
   const unsigned long player = MappedWindow(ReadLogLines(log));
   EXPECT_EQ(ProcessesWith(Logs() + "/player.").size(), 1u);
 
@@ -279,20 +289,20 @@ TEST_F(AgentE2E, ProgramButtonsSendTheCurrentProgramsKeyStroke) {
   };
   const Case cases[] = {
       {"btn1",
-       "button 02000000: key stroke 00001150 to svplayer",
+       "program button 0 (0x02000000): key stroke 00001150 to svplayer",
        {"press Control_L state 0x0", "press p state 0x4", "release p state 0x4",
         "release Control_L state 0x4"}},
       {"btn2",
-       "button 02000001: key stroke 00101146 to svplayer",
+       "program button 1 (0x02000001): key stroke 00101146 to svplayer",
        {"press Control_L state 0x0", "press Shift_L state 0x4", "press f state 0x5",
         "release f state 0x5", "release Shift_L state 0x5", "release Control_L state 0x4"}},
       // No modifier: the stroke is the key alone.
       {"btn3",
-       "button 02000002: key stroke 00000020 to svplayer",
+       "program button 2 (0x02000002): key stroke 00000020 to svplayer",
        {"press space state 0x0", "release space state 0x0"}},
       // Three modifiers, pressed Alt, Ctrl, Shift as the code orders them, released backwards.
       {"btn5",
-       "button 02000004: key stroke 1011124e to svplayer",
+       "program button 4 (0x02000004): key stroke 1011124e to svplayer",
        {"press Alt_L state 0x0", "press Control_L state 0x8", "press Shift_L state 0xc",
         "press n state 0xd", "release n state 0xd", "release Shift_L state 0xd",
         "release Control_L state 0xc", "release Alt_L state 0x8"}},
@@ -351,7 +361,7 @@ TEST_F(AgentE2E, WhileTheSetupToolIsOpenOnlyTheMouseAndVolumeKeysAct) {
   // A program button, the running player's key, a key that would start a program and the power
   // key: nothing.
   Press("press btn1\npress app1\npress app2\npress power\nmove 10 0\npress volup");
-  EXPECT_EQ(NextButtonLine(), "button 03000000: volume up to 36044");
+  EXPECT_EQ(NextButtonLine(), "volume up (0x03000000): set to 36044 of 65535");
   EXPECT_EQ(desktop::SinkVolumes(), (std::vector<long>{36045, 36045}));
   EXPECT_EQ(desktop::Pointer(), (Point{610, 500}));
   EXPECT_EQ(KeyEvents(ReadLogLines(log)).size(), keysBefore);
@@ -359,7 +369,7 @@ TEST_F(AgentE2E, WhileTheSetupToolIsOpenOnlyTheMouseAndVolumeKeysAct) {
 
   ASSERT_TRUE(setup.Close());
   Press("press btn1");
-  EXPECT_EQ(NextButtonLine(), "button 02000000: key stroke 00001150 to svplayer");
+  EXPECT_EQ(NextButtonLine(), "program button 0 (0x02000000): key stroke 00001150 to svplayer");
   EXPECT_TRUE(WaitUntil([&] { return KeyEvents(ReadLogLines(log)).size() == keysBefore + 4; }));
 }
 
@@ -372,11 +382,11 @@ TEST_F(AgentE2E, VolumeKeysStepTheDefaultSink) {
     long after;
   };
   const Case cases[] = {
-      {32768, "volup", "button 03000000: volume up to 36044", 36045},
-      {32768, "voldown", "button 03000001: volume down to 29492", 29492},
-      {0, "volup", "button 03000000: volume up to 3276", 3276},
-      {65536, "volup", "button 03000000: volume up to 65535", 65536},
-      {2000, "voldown", "button 03000001: volume down to 0", 0},
+      {32768, "volup", "volume up (0x03000000): set to 36044 of 65535", 36045},
+      {32768, "voldown", "volume down (0x03000001): set to 29492 of 65535", 29492},
+      {0, "volup", "volume up (0x03000000): set to 3276 of 65535", 3276},
+      {65536, "volup", "volume up (0x03000000): set to 65535 of 65535", 65536},
+      {2000, "voldown", "volume down (0x03000001): set to 0 of 65535", 0},
   };
   ASSERT_TRUE(desktop::SetSinkMute(false));
   ASSERT_NO_FATAL_FAILURE(StartAgent());
@@ -392,10 +402,11 @@ TEST_F(AgentE2E, VolumeKeysStepTheDefaultSink) {
   // Held for ten reports with the bundled repeat delay of 2: steps on reports 1, 4, 7 and 10.
   ASSERT_TRUE(desktop::SetSinkVolume(0));
   Press("press volup 500\nwait 150\npress voldown");
-  for (const char* line :
-       {"button 03000000: volume up to 3276", "button 03000000: volume up to 6552",
-        "button 03000000: volume up to 9828", "button 03000000: volume up to 13104",
-        "button 03000001: volume down to 9828"}) {
+  for (const char* line : {"volume up (0x03000000): set to 3276 of 65535",
+                           "volume up (0x03000000): set to 6552 of 65535",
+                           "volume up (0x03000000): set to 9828 of 65535",
+                           "volume up (0x03000000): set to 13104 of 65535",
+                           "volume down (0x03000001): set to 9828 of 65535"}) {
     EXPECT_EQ(NextButtonLine(), line);
   }
 }
@@ -406,12 +417,12 @@ TEST_F(AgentE2E, MuteTogglesOncePerPress) {
   ASSERT_NO_FATAL_FAILURE(StartAgent());
 
   Press("press mute 300\nwait 150\npress voldown");
-  EXPECT_EQ(NextButtonLine(), "button 03000002: mute toggled");
-  EXPECT_EQ(NextButtonLine(), "button 03000001: volume down to 29492");
+  EXPECT_EQ(NextButtonLine(), "mute (0x03000002): muted");
+  EXPECT_EQ(NextButtonLine(), "volume down (0x03000001): set to 29492 of 65535");
   EXPECT_EQ(desktop::SinkMuted(), true);
 
   Press("press mute");
-  EXPECT_EQ(NextButtonLine(), "button 03000002: mute toggled");
+  EXPECT_EQ(NextButtonLine(), "mute (0x03000002): unmuted");
   EXPECT_EQ(desktop::SinkMuted(), false);
 }
 
@@ -440,9 +451,14 @@ TEST_F(AgentE2E, MouseKeysMoveThePointerByTheReportTimesTheSpeed) {
       ProgramButtonWithoutWindow();
     }
     ASSERT_TRUE(desktop::MovePointer(start));
+    const std::size_t from = agent_.ReadPosition();
     Press(c.script);
     ProgramButtonWithoutWindow();
     EXPECT_EQ(desktop::Pointer(), (Point{start.x + c.moved.x, start.y + c.moved.y}));
+    // One line for the press however many reports it lasts, none when the cursor stays.
+    const auto& lines = agent_.Lines();
+    const auto moveLines = std::count_if(lines.begin() + from, lines.end(), IsMouseLine);
+    EXPECT_EQ(moveLines, c.moved == Point{} ? 0 : 1) << agent_.Transcript();
   }
 }
 
@@ -460,23 +476,35 @@ TEST_F(AgentE2E, MouseButtonsPressAndReleaseOverAWindow) {
   struct Case {
     const char* script;
     std::vector<std::string> events;
+    std::string line;  // the agent's one line for the click
   };
   const Case cases[] = {
-      {"press left", {at("button press 1", c), at("button release 1", c)}},
-      {"press right", {at("button press 3", c), at("button release 3", c)}},
+      {"press left",
+       {at("button press 1", c), at("button release 1", c)},
+       "left button (0x04000002): pressed"},
+      {"press right",
+       {at("button press 3", c), at("button release 3", c)},
+       "right button (0x04000004): pressed"},
       // Held for six reports: pressed once, released once.
-      {"press left 300", {at("button press 1", c), at("button release 1", c)}},
+      {"press left 300",
+       {at("button press 1", c), at("button release 1", c)},
+       "left button (0x04000002): pressed"},
       // Pressed where the pointer is, then moved with the button down.
-      {"drag left 10 0", {at("button press 1", c), at("button release 1", {c.x + 10, c.y})}},
+      {"drag left 10 0",
+       {at("button press 1", c), at("button release 1", {c.x + 10, c.y})},
+       "left button (0x048A0003): pressed; cursor moves by 10, 0 per tick"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.script);
     ASSERT_TRUE(desktop::MovePointer(c));
     const std::size_t before = ButtonEvents(target.Log()).size();
+    const std::size_t from = agent_.ReadPosition();
     Press(k.script);
     ProgramButtonWithoutWindow();
     WaitUntil([&] { return ButtonEvents(target.Log()).size() >= before + k.events.size(); });
     EXPECT_EQ(From(ButtonEvents(target.Log()), before), k.events);
+    const std::vector<std::string> lines(agent_.Lines().begin() + from, agent_.Lines().end());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), k.line), 1) << agent_.Transcript();
   }
 }
 
@@ -505,7 +533,7 @@ TEST_F(AgentE2E, UnpluggingReleasesAHeldButtonAndPluggingReconnects) {
   EXPECT_TRUE(remote_.Next(Is("plugged")).has_value());
   EXPECT_TRUE(agent_.Next(Is("receiver reconnected: " + Socket()), 2s).has_value());
   Press("press volup");
-  EXPECT_EQ(NextButtonLine().rfind("button 03000000: volume up to ", 0), 0u);
+  EXPECT_EQ(NextButtonLine().rfind("volume up (0x03000000): set to ", 0), 0u);
 }
 
 TEST_F(AgentE2E, AHundredUnplugsAndReplugsLeaveItConnectedWithNoDescriptorLeftOpen) {
@@ -515,7 +543,7 @@ TEST_F(AgentE2E, AHundredUnplugsAndReplugsLeaveItConnectedWithNoDescriptorLeftOp
     return std::distance(fs::directory_iterator(fdDirectory), fs::directory_iterator{});
   };
   Press("press volup");
-  EXPECT_EQ(NextButtonLine().rfind("button 03000000: volume up to ", 0), 0u);
+  EXPECT_EQ(NextButtonLine().rfind("volume up (0x03000000): set to ", 0), 0u);
   const auto before = openDescriptors();
 
   for (int cycle = 0; cycle < 100; ++cycle) {
@@ -525,7 +553,7 @@ TEST_F(AgentE2E, AHundredUnplugsAndReplugsLeaveItConnectedWithNoDescriptorLeftOp
     ASSERT_TRUE(agent_.Next(Is("receiver reconnected: " + Socket())).has_value()) << cycle;
   }
   Press("press voldown");
-  EXPECT_EQ(NextButtonLine().rfind("button 03000001: volume down to ", 0), 0u);
+  EXPECT_EQ(NextButtonLine().rfind("volume down (0x03000001): set to ", 0), 0u);
   EXPECT_EQ(openDescriptors(), before);
 }
 
@@ -541,13 +569,14 @@ TEST_F(AgentE2E, RepeatReportsRepeatTheHeldButton) {
     const std::vector<std::string>& stroke;
     int strokes;
   };
-  const char* const btn4 = "button 02000003: key stroke 00000025 to svplayer";
+  const char* const btn4 = "program button 3 (0x02000003): key stroke 00000025 to svplayer";
   const Case cases[] = {
       {"press btn4\nrepeat 10", btn4, left, 3},
       {"hold btn4 550", btn4, left, 3},   // the remote's hold: one report, then repeat reports
       {"press btn4 550", btn4, left, 3},  // the same report again repeats as well
       // Program button 1 does not repeat.
-      {"press btn2\nrepeat 10", "button 02000001: key stroke 00101146 to svplayer", ctrlShiftF, 1},
+      {"press btn2\nrepeat 10", "program button 1 (0x02000001): key stroke 00101146 to svplayer",
+       ctrlShiftF, 1},
   };
   ASSERT_NO_FATAL_FAILURE(StartAgent());
   const std::string log = StartPlayer();
@@ -576,8 +605,8 @@ TEST_F(AgentE2E, AaReportsRepeatOnlyWithinTheAllowance) {
   ASSERT_FALSE(log.empty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    ExpectStrokes(log, c.script, "button 02000003: key stroke 00000025 to svplayer", left,
-                  c.strokes);
+    ExpectStrokes(log, c.script, "program button 3 (0x02000003): key stroke 00000025 to svplayer",
+                  left, c.strokes);
   }
 }
 
@@ -610,7 +639,7 @@ TEST_F(AgentE2E, StaysInTheBackgroundUntilTerminated) {
   EXPECT_TRUE(agent_.Running());
 
   Press("press voldown");
-  EXPECT_EQ(NextButtonLine().rfind("button 03000001: volume down to ", 0), 0u);
+  EXPECT_EQ(NextButtonLine().rfind("volume down (0x03000001): set to ", 0), 0u);
   EXPECT_TRUE(agent_.Running());
 
   // SIGTERM ends it as the tray menu's Exit does: the link closes and the exit is clean.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <stdexcept>
 
 const std::string kTestPlayersMapping =
@@ -53,6 +54,20 @@ std::string AgentInstallation::ConfigDirectory() const { return Directory() + "/
 std::string AgentInstallation::Executable(const std::string& name) const {
   return Directory() + "/" + name;
 }
+
+bool IsButtonLine(const std::string& line) {
+  static const QRegularExpression kButtonLine("^[a-z]+( [a-z]+)*( [0-9]+)? \\(0x[0-9A-F]{8}\\): ");
+  return kButtonLine.match(QString::fromStdString(line)).hasMatch();
+}
+
+bool IsMouseLine(const std::string& line) {
+  for (const char* name : {"mouse move (", "left button (", "right button (", "mouse report ("}) {
+    if (line.rfind(name, 0) == 0) return IsButtonLine(line);
+  }
+  return false;
+}
+
+bool IsKeyOrVolumeLine(const std::string& line) { return IsButtonLine(line) && !IsMouseLine(line); }
 
 ProcessOutput RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& unset) {

@@ -29,6 +29,14 @@ class AgentInstallation {
 // player (class svother), CR LF line ends.
 extern const std::string kTestPlayersMapping;
 
+// Whether `line` is the agent's --verbose line about a button: "NAME (0xCODE): WHAT".
+bool IsButtonLine(const std::string& line);
+// Whether it is such a line about the mouse keys.
+bool IsMouseLine(const std::string& line);
+// A button line that is not about the mouse keys: what most tests wait for, while the mouse's
+// lines are checked where they are the subject.
+bool IsKeyOrVolumeLine(const std::string& line);
+
 struct ProcessOutput {
   int exitCode = -1;
   std::string out;

@@ -18,7 +18,7 @@ namespace {
 using desktop::Point;
 
 constexpr char kTitle[] = "Sonavista - Shut Down";
-constexpr char kPowerLine[] = "button 05000000: shut-down confirmation";
+constexpr char kPowerLine[] = "power key (0x05000000): shut-down confirmation";
 
 bool OnPrivateSystemBus() {
   const char* bus = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
@@ -144,7 +144,7 @@ class LogindE2E : public ::testing::Test {
   void Press(const std::string& script) { remote_.Write("raw 00\n" + script + "\n"); }
 
   std::string NextButtonLine() {
-    return agent_.NextStartingWith("button ").value_or("(no button line in time)");
+    return agent_.Next(IsKeyOrVolumeLine).value_or("(no button line in time)");
   }
 
   // Opens the confirmation with the power key; its client area, once the pointer stands on
@@ -178,7 +178,7 @@ TEST_F(LogindE2E, PowerKeyOpensItOnceAndTheLeftButtonWhereThePointerIsPowersOff)
 
   // A second power key does nothing: the volume key after it is the next button that acts.
   Press("press power\npress volup");
-  EXPECT_EQ(NextButtonLine().rfind("button 03000000: volume up", 0), 0u);
+  EXPECT_EQ(NextButtonLine().rfind("volume up (0x03000000): set to ", 0), 0u);
   EXPECT_TRUE(Shown(kTitle));
 
   Press("press left");
@@ -302,7 +302,7 @@ TEST_F(LogindE2E, SuspendClosesTheReceiverAndNothingActsUntilResume) {
   EXPECT_TRUE(agent_.NextStartingWith("receiver reconnected: " + Socket()).has_value());
   // The first button that acts is the one pressed after the resume.
   Press("press voldown");
-  EXPECT_EQ(NextButtonLine().substr(0, 28), "button 03000001: volume down");
+  EXPECT_EQ(NextButtonLine().rfind("volume down (0x03000001): set to ", 0), 0u);
 }
 
 }  // namespace

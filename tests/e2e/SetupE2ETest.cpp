@@ -192,7 +192,8 @@ class SetupE2E : public ::testing::Test {
   // Presses an application key until the agent says what it did with it: a press sent while a
   // loaded machine has the agent's link reconnecting reaches no agent.
   std::string PressApplicationKey(int key) {
-    const std::string prefix = "button 0100000" + std::to_string(key) + ": ";
+    const std::string prefix =
+        "application key " + std::to_string(key) + " (0x0100000" + std::to_string(key) + "): ";
     for (int attempt = 0; attempt < 3; ++attempt) {
       Press("press app" + std::to_string(key + 1));
       if (auto line = agent_.NextStartingWith(prefix, 10s)) return *line;
@@ -241,7 +242,7 @@ TEST_F(SetupE2E, OkWritesTheChoicesAndTheRunningAgentTakesThemOnItsNextTick) {
   EXPECT_NE(check.out.find("entry\t1\tOther player\t" + Dir() + "/other\t1\tOther player\t"),
             std::string::npos)
       << check.out;
-  EXPECT_EQ(PressApplicationKey(1), "button 01000001: started Other player");
+  EXPECT_EQ(PressApplicationKey(1), "application key 1 (0x01000001): started Other player");
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(Logs() + "/other.log"); }, 10s));
 }
 
@@ -265,7 +266,7 @@ TEST_F(SetupE2E, TheFirstRunOfTheAgentWaitsForTheSetupToolAndUsesWhatOkWrote) {
                                      {"None", "No application"},
                                      {"None", "No application"}}));
 
-  EXPECT_EQ(PressApplicationKey(0), "button 01000000: started Test player");
+  EXPECT_EQ(PressApplicationKey(0), "application key 0 (0x01000000): started Test player");
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(Logs() + "/player.log"); }, 10s));
   EXPECT_TRUE(agent_.Running());
 }
@@ -391,12 +392,13 @@ TEST_F(SetupE2E, AKeyStrokeRecordedInTheKeyEditorIsSavedAndSentByTheAgent) {
   ASSERT_TRUE(WaitUntil([&] { return !setup.Running(); }, 10s));
 
   ASSERT_NO_FATAL_FAILURE(StartAgent(true));
-  EXPECT_EQ(PressApplicationKey(0), "button 01000000: started Test player");
+  EXPECT_EQ(PressApplicationKey(0), "application key 0 (0x01000000): started Test player");
   const std::string log = Logs() + "/player.log";
   ASSERT_TRUE(WaitUntil([&] { return MappedWindow(ReadLogLines(log)) != 0; }, 20s));
   Press("press btn1");
-  EXPECT_EQ(agent_.NextStartingWith("button 02000000: ").value_or("(no line in time)"),
-            "button 02000000: key stroke 00101150 to svplayer");
+  EXPECT_EQ(
+      agent_.NextStartingWith("program button 0 (0x02000000): ").value_or("(no line in time)"),
+      "program button 0 (0x02000000): key stroke 00101150 to svplayer");
   const std::vector<std::string> stroke = {
       "press Control_L state 0x0", "press Shift_L state 0x4",   "press p state 0x5",
       "release p state 0x5",       "release Shift_L state 0x5", "release Control_L state 0x4"};

@@ -150,11 +150,18 @@ TEST_F(StartUpE2E, TheFirstRunWaitsWhileTheSetupToolsWindowIsOpen) {
   PutSetupTool(SetupTool::OpensItsWindow);
   LineProcess agent;
   ASSERT_NE(PassFirstRunMessage(agent), 0u);
-  // The link is closed around the start, then for the wait, so that nothing pressed while the
-  // user works in the setup tool acts afterwards.
-  ASSERT_TRUE(agent.Next(Is("receiver reconnected: " + Socket())).has_value())
+  // The link is paused around the start, then for the wait, so that nothing pressed while the
+  // user works in the setup tool acts afterwards; a pause is never told as a disconnect.
+  ASSERT_TRUE(agent
+                  .Next([](const std::string& line) {
+                    return line.rfind("receiver paused while starting ", 0) == 0 &&
+                           line.ends_with("/keyloom");
+                  })
+                  .has_value())
       << agent.Transcript();
-  ASSERT_TRUE(agent.Next(Is("receiver disconnected: closed")).has_value()) << agent.Transcript();
+  ASSERT_TRUE(agent.Next(Is("receiver resumed")).has_value()) << agent.Transcript();
+  ASSERT_TRUE(agent.Next(Is("receiver paused while the setup tool is open")).has_value())
+      << agent.Transcript();
   ASSERT_TRUE(agent.Next(Is("waiting until the setup tool's window closes")).has_value())
       << agent.Transcript();
   // The user saves the setup only now: an agent that went on without waiting has found no
@@ -163,12 +170,16 @@ TEST_F(StartUpE2E, TheFirstRunWaitsWhileTheSetupToolsWindowIsOpen) {
   for (pid_t pid : ProcessesWith(Logs() + "/keyloom.")) kill(pid, SIGTERM);
   ASSERT_TRUE(WaitUntil([] { return !desktop::WindowTitled(kSetupWindowTitle); }));
 
-  ASSERT_TRUE(agent.Next(Is("receiver reconnected: " + Socket())).has_value())
-      << agent.Transcript();
+  ASSERT_TRUE(agent.Next(Is("receiver resumed")).has_value()) << agent.Transcript();
   remote_.Write("press volup\n");
-  EXPECT_EQ(agent.NextStartingWith("button ").value_or("(no button line in time)").substr(0, 30),
-            "button 03000000: volume up to ")
+  EXPECT_EQ(agent.Next(IsButtonLine)
+                .value_or("(no button line in time)")
+                .rfind("volume up (0x03000000): set to ", 0),
+            0u)
       << agent.Transcript();
+  for (const auto& line : agent.Lines()) {
+    EXPECT_EQ(line.rfind("receiver disconnected", 0), std::string::npos) << line;
+  }
   EXPECT_TRUE(desktop::WindowsTitled(kMessageTitle, agent.Pid()).empty());
   EXPECT_TRUE(agent.Terminate());
 }
@@ -214,8 +225,14 @@ TEST_F(StartUpE2E, AnEndingSignalDuringStartUpEndsItCleanly) {
     EXPECT_TRUE(agent.Terminate()) << "still running after SIGTERM\n" << agent.Transcript();
     EXPECT_TRUE(agent.ExitedNormally());
     EXPECT_EQ(agent.ExitCode(), 0);
+    // The link ends closed: by the ending itself, or already by the wait's pause.
     const auto& lines = agent.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "receiver disconnected: closed"), lines.end())
+    const auto lastLinkLine = std::find_if(lines.rbegin(), lines.rend(), [](const auto& line) {
+      return line.rfind("receiver ", 0) == 0;
+    });
+    ASSERT_NE(lastLinkLine, lines.rend()) << agent.Transcript();
+    EXPECT_TRUE(*lastLinkLine == "receiver disconnected: closed" ||
+                *lastLinkLine == "receiver paused while the setup tool is open")
         << agent.Transcript();
 
     // Started again, it reaches the same point.

@@ -196,8 +196,8 @@ command that sends reports ends when its last report has been sent, one report p
   plug                     serve the socket again
   await-client [MS]        wait until a client has kept a connection for a period (at most MS)
   quit                     end, removing the socket
-Button names: app1 app2 app3 (application keys), btn1 … btn5 (program buttons), volup voldown
-mute, left right (mouse buttons), move (mouse key without movement), power.
+Button names: app1 app2 app3 (application keys 0 to 2), btn1 … btn5 (program buttons 0 to 4),
+volup voldown mute, left right (mouse buttons), move (mouse key without movement), power.
 When the script ends the receiver stays plugged in and idle until quit or a signal.)";
 
 }  // namespace sv::remote

@@ -60,9 +60,9 @@ The socket file is removed at the end (quit, Esc, SIGTERM, SIGINT).
 
 // Printed with the help, and when an interactive remote starts.
 const char* const kInteractiveKeys =
-    R"(Interactive keys: 1 2 3 application keys, q w e r t program buttons 1 to 5, + - volume, m mute,
-arrows move the mouse, [ ] left and right button, p power, f a repeat and AA report,
-u unplug or plug, Esc quits.
+    R"(Interactive keys: 1 2 3 application keys 0 to 2, q w e r t program buttons 0 to 4,
++ - volume, m mute, arrows move the mouse, [ ] left and right button, p power,
+f a repeat and AA report, u unplug or plug, Esc quits.
 )";
 
 volatile sig_atomic_t stopSignal = 0;

@@ -226,6 +226,63 @@ TEST_F(LinuxFilesTest, AWatchWithoutItsDirectorySaysChangedNowAndThen) {
   EXPECT_TRUE(lost->ChangedSinceLastAsked());
 }
 
+TEST_F(LinuxFilesTest, ADirectoryIsWritableWhenFilesMayBeMadeInIt) {
+  EXPECT_TRUE(files.DirectoryWritable(At("config")));
+  EXPECT_FALSE(files.DirectoryWritable(At("config/device.txt")));
+  EXPECT_FALSE(files.DirectoryWritable(At("missing")));
+  // Permission bits do not bind root.
+  if (geteuid() != 0) {
+    fs::permissions(At("config/spare"), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(files.DirectoryWritable(At("config/spare")));
+  }
+}
+
+TEST_F(LinuxFilesTest, CreatingDirectoriesMakesTheMissingOnesAndSaysWhyItCannot) {
+  ASSERT_TRUE(files.CreateDirectories(At("home/.config/sonavista")));
+  EXPECT_TRUE(fs::is_directory(root / "home" / ".config" / "sonavista"));
+  EXPECT_TRUE(files.CreateDirectories(At("home/.config/sonavista")));
+  EXPECT_TRUE(files.CreateDirectories(At("config")));
+
+  SimFiles sim;
+  sim.PutFile(At("config/device.txt"), "device");
+  for (const std::string& path : {At("config/device.txt"), At("config/device.txt/sonavista")}) {
+    auto made = files.CreateDirectories(path);
+    ASSERT_FALSE(made) << path;
+    EXPECT_EQ(made.error().message, "cannot make directory " + path + ": Not a directory");
+    EXPECT_EQ(made.error().message, sim.CreateDirectories(path).error().message);
+  }
+}
+
+TEST_F(LinuxFilesTest, TheUserConfigDirectoryFollowsTheBaseDirectoryRules) {
+  struct Case {
+    const char* configHome;  // nullptr: unset
+    const char* home;
+    std::string directory;
+  };
+  const Case cases[] = {
+      {"/srv/conf", "/home/ann", "/srv/conf"},
+      {nullptr, "/home/ann", "/home/ann/.config"},
+      {"", "/home/ann", "/home/ann/.config"},
+      {"relative/conf", "/home/ann", "/home/ann/.config"},
+      {nullptr, nullptr, ""},
+      {nullptr, "relative", ""},
+  };
+  auto set = [](const char* name, const char* value) {
+    value ? setenv(name, value, 1) : unsetenv(name);
+  };
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* savedConfigHome = std::getenv("XDG_CONFIG_HOME");
+  const std::string configHomeCopy = savedConfigHome ? savedConfigHome : "";
+  for (const auto& c : cases) {
+    set("XDG_CONFIG_HOME", c.configHome);
+    set("HOME", c.home);
+    EXPECT_EQ(files.UserConfigDirectory(), c.directory)
+        << (c.configHome ? c.configHome : "(unset)") << " " << (c.home ? c.home : "(unset)");
+  }
+  setenv("HOME", savedHome.c_str(), 1);
+  set("XDG_CONFIG_HOME", savedConfigHome ? configHomeCopy.c_str() : nullptr);
+}
+
 TEST_F(LinuxFilesTest, TheExecutableDirectoryIsThisTestsOwn) {
   EXPECT_EQ(files.ExecutableDirectory(), fs::canonical("/proc/self/exe").parent_path().string());
 }

@@ -25,8 +25,8 @@ class LoggedControls final : public AgentControls {
     linkOpen = true;
     return true;
   }
-  void DisconnectReceiver() override {
-    log_.push_back("disconnect");
+  void PauseReceiver(std::string_view activity) override {
+    log_.push_back("pause " + std::string(activity));
     linkOpen = false;
   }
 
@@ -174,8 +174,8 @@ TEST_F(LauncherTest, BringForwardOrStartStartsOnceThenBringsTheWindowForward) {
       BringForwardOrStart(windows, sim.processes, controls, "/usr/bin/Player", "player");
   EXPECT_TRUE(first.start.ok());
   EXPECT_EQ(first.window, 0u);
-  EXPECT_EQ(log,
-            (Log{"timer stop", "disconnect", "start /usr/bin/Player", "connect", "timer start"}));
+  EXPECT_EQ(log, (Log{"timer stop", "pause while starting /usr/bin/Player", "start /usr/bin/Player",
+                      "connect", "timer start"}));
 
   // The program's window shows up later, and the user minimises it.
   const WindowId window = windows.Open(Program("player"));
@@ -223,8 +223,8 @@ TEST_F(LauncherTest, OpenSetupStartsTheSetupToolBesideTheAgent) {
   auto opened = OpenSetup(sim.files, sim.processes, controls, tray);
   ASSERT_TRUE(opened.ok()) << opened.error().message;
   EXPECT_EQ(*opened, SetupOpening::Started);
-  EXPECT_EQ(log, (Log{"timer stop", "disconnect", "start /opt/sonavista/keyloom", "connect",
-                      "timer start"}));
+  EXPECT_EQ(log, (Log{"timer stop", "pause while starting /opt/sonavista/keyloom",
+                      "start /opt/sonavista/keyloom", "connect", "timer start"}));
   EXPECT_EQ(broughtForward, 0);
 }
 

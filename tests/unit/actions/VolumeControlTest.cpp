@@ -114,7 +114,7 @@ TEST_F(LateMixerTest, AServerThatComesUpLaterIsReachedOnAKeyAtMostOnceASecond) {
   mixer.present = false;
   control.OpenMixer();
   EXPECT_EQ(mixer.openAttempts, 1);
-  EXPECT_EQ(control.MixerProblem(), "no sound server");
+  EXPECT_EQ(control.MixerProblem(), "the sound server is not running");
 
   Step(&VolumeControl::VolumeUp, 500ms);  // too soon after start-up: not tried
   Step(&VolumeControl::VolumeUp, 600ms);  // tried; still nothing there

@@ -76,7 +76,8 @@ TEST_F(Dispatch, AStrokeWhoseWindowNeverGetsTheFocusIsSentAnywayAndSaysSo) {
   Tick(kButton1);
   EXPECT_EQ(sim.input.keyTargets, std::vector<WindowId>{playerB});
   EXPECT_EQ(log.back(),
-            "button 02000001: key stroke 00001150 to PlayerA; its window did not get the focus "
+            "program button 1 (0x02000001): key stroke 00001150 to PlayerA; its window did not get "
+            "the focus "
             "within 300 ms, sent anyway");
 }
 
@@ -142,7 +143,7 @@ TEST_F(Dispatch, AProgramWhoseWindowIsUpAsSoonAsItStartsIsSaidToBeStarted) {
   sim.windows.OpensWhenStarted("/usr/bin/player-b", {"PlayerB", "Player B"});
   Tick(kApp1);
   EXPECT_EQ(sim.processes.starts, std::vector<std::string>{"/usr/bin/player-b"});
-  EXPECT_EQ(log.back(), "button 01000001: started Player B");
+  EXPECT_EQ(log.back(), "application key 1 (0x01000001): started Player B");
 }
 
 TEST_F(Dispatch, AnApplicationKeyChoosesTheProgramOrStartsIt) {
@@ -158,7 +159,7 @@ TEST_F(Dispatch, AnApplicationKeyChoosesTheProgramOrStartsIt) {
   IdleTick();
   Tick(kApp1);  // now its window comes forward instead of a second copy
   EXPECT_EQ(sim.processes.starts.size(), 1u);
-  EXPECT_EQ(log.back(), "button 01000001: brought forward Player B");
+  EXPECT_EQ(log.back(), "application key 1 (0x01000001): brought forward Player B");
   EXPECT_EQ(sim.windows.activated.back(), playerB);
   IdleTick();  // the window manager has carried it out by the next tick
   EXPECT_EQ(sim.windows.Active(), playerB);
@@ -191,7 +192,8 @@ TEST_F(Dispatch, AnApplicationKeyWhoseProgramCannotStartIsTold) {
   sim.processes.failure = "Permission denied";
   Tick(kApp1);
   EXPECT_EQ(notices, std::vector<std::string>{"cannot start /usr/bin/player-b: Permission denied"});
-  EXPECT_EQ(log.back(), "button 01000001: cannot start /usr/bin/player-b: Permission denied");
+  EXPECT_EQ(log.back(),
+            "application key 1 (0x01000001): cannot start /usr/bin/player-b: Permission denied");
 }
 
 TEST_F(Dispatch, AProgramButtonWithoutItsWindowDoesNothingAndStartsNothing) {
@@ -232,21 +234,103 @@ TEST_F(Dispatch, RepeatReportsRepeatThePreviousCode) {
   EXPECT_EQ(PreviousCode(), 0u);
 }
 
-TEST_F(Dispatch, AVolumeKeyWithoutASoundServerSaysSo) {
-  sim.mixer.present = false;
-  const std::size_t from = log.size();
+TEST_F(Dispatch, VolumeLinesTellTheChangeOnlyWhenTheMixerTookIt) {
   Tick(kVolumeUp);
+  EXPECT_EQ(log.back(), "volume up (0x03000000): set to 3276 of 65535");
   IdleTick();
   Tick(kMute);
-  ASSERT_EQ(log.size(), from + 2);
-  EXPECT_EQ(log[from].rfind("button 03000000: volume up did nothing: ", 0), 0u) << log[from];
-  EXPECT_EQ(log[from + 1].rfind("button 03000002: mute did nothing: ", 0), 0u) << log[from + 1];
+  EXPECT_EQ(log.back(), "mute (0x03000002): muted");
+  IdleTick();
+  Tick(kMute);
+  EXPECT_EQ(log.back(), "mute (0x03000002): unmuted");
 }
 
-TEST_F(Dispatch, VerboseLinesNameEachActingCode) {
-  Tick(kButton1);
-  ASSERT_FALSE(log.empty());
-  EXPECT_NE(log.back().find("02000001"), std::string::npos) << log.back();
+TEST_F(Dispatch, VolumeLinesSayWhyAMixerThatFailsChangedNothing) {
+  struct Case {
+    const char* name;
+    bool beforeOpen;  // the failure is there when the agent opens the mixer
+    std::function<void(SimMixer&)> fail;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"no sound server", true, [](SimMixer& m) { m.present = false; },
+       "no sound server: the sound server is not running"},
+      {"a refused value", false, [](SimMixer& m) { m.failSets = true; },
+       "the sound server refused the value"},
+      {"no such control", false,
+       [](SimMixer& m) {
+         m.RemoveControl(m.volumeControl);
+         m.RemoveControl(m.muteControl);
+       },
+       "the speakers have no such control"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.mixer = SimMixer{};
+    if (c.beforeOpen) c.fail(sim.mixer);
+    agent.dispatcher().volume().OpenMixer();
+    if (!c.beforeOpen) c.fail(sim.mixer);
+    const std::size_t from = log.size();
+    Tick(kVolumeUp);
+    IdleTick();
+    Tick(kMute);
+    IdleTick();
+    EXPECT_EQ(std::vector<std::string>(log.begin() + from, log.end()),
+              (std::vector<std::string>{"volume up (0x03000000): not changed: " + c.reason,
+                                        "mute (0x03000002): not changed: " + c.reason}));
+  }
+}
+
+TEST_F(Dispatch, AHeldMouseKeyIsToldOncePerPress) {
+  auto linesOf = [&](const std::function<void()>& press) {
+    const std::size_t from = log.size();
+    press();
+    IdleTick();
+    return std::vector<std::string>(log.begin() + from, log.end());
+  };
+  // At speed 5 a report's step is its pixels; the movement bytes are sign and magnitude.
+  EXPECT_EQ(linesOf([&] {
+              for (int tick = 0; tick < 5; ++tick) Tick(kMove, 0x83, 0x02);
+            }),
+            std::vector<std::string>{"mouse move (0x04830200): cursor moves by 3, -2 per tick"});
+  EXPECT_EQ(linesOf([&] {
+              for (int tick = 0; tick < 5; ++tick) Tick(kLeft);
+            }),
+            std::vector<std::string>{"left button (0x04000002): pressed"});
+  EXPECT_EQ(linesOf([&] {
+              for (int tick = 0; tick < 3; ++tick) Tick(kRight, 0x01, 0x00);
+            }),
+            std::vector<std::string>{"right button (0x04010005): pressed; cursor moves by -1, 0 "
+                                     "per tick"});
+  // A report that neither presses nor moves has nothing to tell.
+  EXPECT_TRUE(linesOf([&] { Tick(kMove); }).empty());
+}
+
+TEST(ButtonName, NamesEachCodeTheReceiverGives) {
+  const std::pair<std::uint32_t, const char*> cases[] = {
+      {0x01000000, "application key 0"},
+      {0x01000002, "application key 2"},
+      {0x02000000, "program button 0"},
+      {0x02000004, "program button 4"},
+      {0x03000000, "volume up"},
+      {0x03000001, "volume down"},
+      {0x03000002, "mute"},
+      {0x04830200, "mouse move"},
+      {0x04000002, "left button"},
+      {0x04830203, "left button"},
+      {0x04000004, "right button"},
+      {0x04010005, "right button"},
+      {0x04000001, "mouse report"},
+      {0x05000000, "power key"},
+      {0x03000007, "button"},
+      {0x07000000, "button"},
+  };
+  for (const auto& [code, name] : cases) EXPECT_EQ(ButtonName(code), name) << std::hex << code;
+}
+
+TEST_F(Dispatch, VerboseLinesNameEachActingButtonWithItsCode) {
+  Tick(kPower);
+  EXPECT_EQ(log.back(), "power key (0x05000000): shut-down confirmation");
 }
 
 }  // namespace

@@ -110,6 +110,32 @@ TEST_F(Startup, ATickIntervalOfZeroStartsNoTimer) {
   EXPECT_FALSE(agent.TimerRunning());
 }
 
+// An installation owned by the administrator: each user runs on a copy of their own, made from
+// the installed files at the first start.
+class ReadOnlyInstallation : public AgentFixture {
+ protected:
+  ReadOnlyInstallation() { sim.files.PutReadOnlyDirectory(paths.directory); }
+
+  const ConfigPaths userCopy = ConfigPaths::In("/home/user/.config/sonavista");
+};
+
+TEST_F(ReadOnlyInstallation, TheAgentRunsOnTheUsersOwnCopy) {
+  ASSERT_TRUE(agent.Start()) << ::testing::PrintToString(sim.messages.texts());
+  EXPECT_EQ(agent.configuration().paths().directory, userCopy.directory);
+  EXPECT_EQ(sim.files.Content(userCopy.mapFile), kMapping);
+  EXPECT_EQ(sim.files.Content(userCopy.configIni), sim.files.Content(paths.configIni));
+  EXPECT_EQ(agent.configuration().programs()[1].path, "/usr/bin/player-b");
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(ReadOnlyInstallation, ACopyThatCannotBeMadeIsSaidBeforeTheMissingFile) {
+  sim.files.PutReadOnlyDirectory("/home/user");
+  EXPECT_FALSE(agent.Start());
+  EXPECT_EQ(notices, Texts{"cannot make your copy of the configuration: cannot make directory "
+                           "/home/user/.config/sonavista: Permission denied"});
+  EXPECT_EQ(sim.messages.texts(), Texts{"Control Map file Not Found"});
+}
+
 inline constexpr char kSetupTool[] = "/opt/sonavista/keyloom";
 
 class FirstRun : public AgentFixture {

@@ -273,6 +273,46 @@ TEST_F(ReceiverLinkTest, ReconnectsOnTheFirstTickAfterThePlugAndRepeatsNothingOl
                                            "receiver reconnected: " + kPath}));
 }
 
+// The agent closes the link around starting a program: that is told as a pause, not a fault.
+TEST_F(ReceiverLinkTest, APauseIsToldAsSuchAndEndsWithTheNextConnection) {
+  struct Case {
+    const char* name;
+    bool connectedBefore;
+    bool thereAfter;  // the receiver is still plugged when the link resumes
+    std::vector<std::string> lines;
+  };
+  const std::string notFound = "receiver not found (vendor 0x0AD1, product 0x17F2)";
+  const Case cases[] = {
+      {"paused and resumed",
+       true,
+       true,
+       {"receiver paused while starting /usr/bin/vlc", "receiver resumed"}},
+      {"unplugged during the pause",
+       true,
+       false,
+       {"receiver paused while starting /usr/bin/vlc", notFound, "receiver reconnected: " + kPath}},
+      {"no receiver to pause", false, true, {"receiver reconnected: " + kPath}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlugReceiver();
+    ASSERT_TRUE(link.ConnectReceiver());
+    if (!c.connectedBefore) link.DisconnectReceiver();
+    log.clear();
+    link.PauseReceiver("while starting /usr/bin/vlc");
+    EXPECT_FALSE(link.IsReceiverConnected());
+    if (!c.thereAfter) {
+      bus.Unplug(kPath);
+      EXPECT_FALSE(link.ConnectReceiver());
+      PlugReceiver();
+    }
+    EXPECT_TRUE(link.ConnectReceiver());
+    EXPECT_EQ(log, c.lines);
+    link.DisconnectReceiver();
+    bus.Unplug(kPath);
+  }
+}
+
 TEST_F(ReceiverLinkTest, ReadsNothingBeforeTheFirstConnection) {
   PlugReceiver().reports.push_back({0x00, 0x50, 0x00, 0x00});
   EXPECT_EQ(ReadNow(link), false);

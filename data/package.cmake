@@ -1,0 +1,23 @@
+# The Debian package: `cpack` in the build directory writes sonavista_VERSION_ARCH.deb, for
+# `apt-get install ./sonavista_*.deb`. dpkg-shlibdeps computes the libraries the programs link
+# (Qt, hidapi, X11, XTest, PulseAudio); the Qt plug-ins they load at run time are listed.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME sonavista)
+set(CPACK_PACKAGE_VENDOR "Sonavista")
+set(CPACK_PACKAGE_CONTACT "Sonavista maintainers <sonavista@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "remote-control agent for a USB HID remote receiver")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A tray agent (sonavista) that turns the buttons of a USB remote receiver into key\n\
+strokes, volume and mouse actions for media players on the desktop, its setup tool\n\
+(keyloom) and a virtual remote for trying it without a receiver (sonavista-remote).")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
+# The autostart entry is the administrator's to change or turn off.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/conffiles)
+set(CPACK_STRIP_FILES ON)
+# Installed as with `cmake --install --prefix /usr`, so that the autostart entry lands in /etc.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+include(CPack)
