@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,16 @@ struct FileTime {
   std::uint32_t high = 0;
   std::uint32_t low = 0;
   friend bool operator==(const FileTime&, const FileTime&) = default;
+};
+
+// Says whether anything in one directory may have changed.
+class DirectoryWatch {
+ public:
+  virtual ~DirectoryWatch() = default;
+  // True when an entry of the directory may have been written, replaced, added or removed since
+  // the last call (the first call: since the watch was made). Where the system cannot watch the
+  // directory, true now and then, so that callers still look.
+  virtual bool ChangedSinceLastAsked() = 0;
 };
 
 // Files and paths. Paths use '/' as the separator.
@@ -50,6 +61,9 @@ class Files {
   // Replaces the file's content as one step: a temporary file in the same directory is written
   // and flushed, then renamed over the old one. On failure the old file is untouched.
   virtual Result<void> WriteReplacing(std::string_view path, std::string_view content) = 0;
+
+  // A watch on the directory's entries (not its subdirectories' ones).
+  virtual std::unique_ptr<DirectoryWatch> WatchDirectory(std::string_view directory) const = 0;
 
   // Whether this process may create and replace files in the directory (false when it is
   // missing).

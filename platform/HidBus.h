@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -32,11 +33,14 @@ class HidDevice {
 
   virtual std::optional<HidAttributes> Attributes() const = 0;
 
-  // Waits at most `timeout` for one input report and copies it into `report` (byte 0 the report
-  // identifier, 0 for devices without numbered reports). Bytes beyond what arrived are left as
-  // they are.
-  virtual HidReadOutcome Read(std::span<std::uint8_t> report,
-                              std::chrono::milliseconds timeout) = 0;
+  // Asks for one input report and waits at most `timeout` for it through the event loop, never
+  // in a blocking call. `done` gets the outcome once, with the report copied into `report` (byte
+  // 0 the report identifier, 0 for devices without numbered reports; bytes beyond what arrived
+  // are left as they are); `report` must stay valid until then. A real device answers from the
+  // event loop, after this call has returned; the simulated one answers within it. Destroying
+  // the device drops a read still waiting, and `done` is then never called. One read at a time.
+  virtual void BeginRead(std::span<std::uint8_t> report, std::chrono::milliseconds timeout,
+                         std::function<void(HidReadOutcome)> done) = 0;
 
   // Why the last read was Malformed.
   virtual std::string MalformedReason() const { return {}; }

@@ -16,6 +16,8 @@ packages=(
   pulseaudio pulseaudio-utils dbus python3-dbusmock libglib2.0-bin procps
   # a real MPRIS player for the media key tests
   mpv mpv-mpris
+  # the benchmarks: the peer they measure beside the agent, and the system call count
+  xbindkeys strace
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "Agent.h"
 
 #include <iostream>
+#include <utility>
 
 #include "Launcher.h"
 #include "Version.h"
@@ -93,14 +94,39 @@ void Agent::WaitForSetupTool() {
 }
 
 void Agent::TickProc() {
-  configuration_.ReloadIfChanged();
+  // Ticks never overlap: one that comes while the read waits runs as soon as the read has ended.
+  if (link_.ReadPending()) {
+    tickDue_ = true;
+    return;
+  }
+  if (tickDeferred_) return;
+  if (configuration_.ChangeSeen()) {
+    // A reload may show a message, and ticks must go on inside it.
+    tickDeferred_ = true;
+    platform_.timer->Defer([this] {
+      tickDeferred_ = false;
+      RunTick(true);
+    });
+    return;
+  }
+  RunTick(false);
+}
+
+void Agent::RunTick(bool reload) {
+  tickDue_ = false;
+  if (reload) configuration_.ReloadIfChanged();
   if (link_.IsReceiverConnected()) {
-    const std::uint32_t code = link_.ReadButtonCode(dispatcher_->state().previousButtonCode);
-    dispatcher_->DispatchButton(code, configuration_.programs(), configuration_.mouseSpeed());
+    link_.ReadButtonCode(dispatcher_->state().previousButtonCode, [this](std::uint32_t code) {
+      dispatcher_->DispatchButton(code, configuration_.programs(), configuration_.mouseSpeed());
+      FinishTick();
+    });
   } else {
     link_.ConnectReceiver();
+    FinishTick();
   }
+}
 
+void Agent::FinishTick() {
   if (link_.ChangeFlag()) {
     if (iconDelayCounter_ <= kIconDelayTicks - 1) {
       ++iconDelayCounter_;
@@ -115,6 +141,7 @@ void Agent::TickProc() {
     tray_.SetTrayIconState(link_.ConnectedFlag());
     iconRefresh_ = false;
   }
+  if (std::exchange(tickDue_, false) && timerRunning_) TickProc();
 }
 
 void Agent::OnSuspend() {

@@ -39,7 +39,8 @@ class Agent final : public AgentControls {
   // while start-up showed a message or waited for the setup tool).
   bool Start();
 
-  // One tick of the periodic timer.
+  // One tick of the periodic timer. With a receiver linked it ends when the report has been read
+  // (through the event loop) and dispatched.
   void TickProc();
 
   // The system is about to suspend, or has resumed.
@@ -63,6 +64,9 @@ class Agent final : public AgentControls {
   Dispatcher& dispatcher() { return *dispatcher_; }
 
  private:
+  // `reload`: the configuration files may have changed.
+  void RunTick(bool reload);
+  void FinishTick();
   void ShowWarning(std::string_view text);
   void WaitForSetupTool();
 
@@ -78,6 +82,8 @@ class Agent final : public AgentControls {
   bool timerRunning_ = false;
   std::uint8_t iconDelayCounter_ = 0;
   bool iconRefresh_ = false;
+  bool tickDue_ = false;
+  bool tickDeferred_ = false;
 };
 
 }  // namespace sv

@@ -33,6 +33,8 @@ bool AgentConfiguration::ReadInstallation() {
 bool AgentConfiguration::DeviceFileExists() const { return files_.EntryExists(paths_.deviceFile); }
 
 bool AgentConfiguration::LoadPrograms() {
+  // Made before the times are taken, so that no change between goes unseen.
+  watch_ = files_.WatchDirectory(paths_.directory);
   if (auto time = files_.LastWriteTime(paths_.deviceFile)) deviceTime_ = *time;
   if (auto time = files_.LastWriteTime(paths_.mapFile)) mapTime_ = *time;
   return Accept(LoadDeviceFile(files_, paths_, programs_, mouseSpeed_), kInvalidDeviceMessage,
@@ -64,15 +66,25 @@ void AgentConfiguration::Tell(std::string_view message, const Error& refusal,
   tellReason_(message, refusal.message);
 }
 
-bool AgentConfiguration::TimeChanged(const std::string& path, FileTime& stored) const {
+bool AgentConfiguration::TimeChanged(const std::string& path, FileTime& stored) {
   auto current = files_.LastWriteTime(path);
   if (current.value_or(FileTime{}) == stored) return false;
   // A missing file keeps the stored time, so every tick rereads until it is back.
-  if (current) stored = *current;
+  if (current) {
+    stored = *current;
+  } else {
+    changeSeen_ = true;
+  }
   return true;
 }
 
+bool AgentConfiguration::ChangeSeen() {
+  if (!watch_ || watch_->ChangedSinceLastAsked()) changeSeen_ = true;
+  return changeSeen_;
+}
+
 void AgentConfiguration::ReloadIfChanged() {
+  changeSeen_ = false;
   if (TimeChanged(paths_.deviceFile, deviceTime_)) ReloadBoth();
   if (TimeChanged(paths_.mapFile, mapTime_)) ReloadBoth();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,10 @@ class AgentConfiguration {
   // that ends the agent has been shown.
   bool LoadPrograms();
 
+  // True when device.txt or mapping.txt may have changed since the last reload: the directory
+  // watch saw something, or a file was missing then. Cheap; ReloadIfChanged compares the times.
+  bool ChangeSeen();
+
   // Rereads both files when either one's last-write time has changed: once for each file.
   void ReloadIfChanged();
 
@@ -65,8 +70,9 @@ class AgentConfiguration {
   // Tells the reason unless it is the last one told for that file.
   void Tell(std::string_view message, const Error& refusal, std::string& lastTold);
   void ReloadBoth();
-  // Stores the file's time when it differs from `stored`; true when it differed.
-  bool TimeChanged(const std::string& path, FileTime& stored) const;
+  // Stores the file's time when it differs from `stored`; true when it differed. A missing file
+  // keeps the change seen.
+  bool TimeChanged(const std::string& path, FileTime& stored);
 
   const Files& files_;
   ConfigPaths paths_;
@@ -80,6 +86,8 @@ class AgentConfiguration {
   FileTime mapTime_;
   std::string deviceTold_;
   std::string mapTold_;
+  std::unique_ptr<DirectoryWatch> watch_;
+  bool changeSeen_ = true;
 };
 
 }  // namespace sv

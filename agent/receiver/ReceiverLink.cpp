@@ -100,39 +100,50 @@ void ReceiverLink::Close(const std::string& line) {
 
 void ReceiverLink::ClearLink() {
   device_.reset();
+  readPending_ = false;
   receiverPath_.clear();
   if (onClosed_) onClosed_();
 }
 
-bool ReceiverLink::ReadReport() {
-  if (!readEventMade_) return false;
+void ReceiverLink::ReadReport(std::function<void(bool)> done) {
+  if (!readEventMade_) return done(false);
   report_.assign(inputReportLength_, 0);
   if (!device_) {
     Close("receiver disconnected: read failed: not open");
-    return false;
+    return done(false);
   }
-  switch (device_->Read(report_, readTimeout_)) {
-    case HidReadOutcome::Report:
-      malformedLogged_ = false;
-      return true;
-    case HidReadOutcome::Malformed:
-      // A receiver that sends garbage, even a flood of it, costs one line until it recovers.
-      if (!malformedLogged_) Log("receiver report refused: " + device_->MalformedReason());
-      malformedLogged_ = true;
-      return false;
-    case HidReadOutcome::TimedOut:
-      Close("receiver disconnected: no report within " + std::to_string(readTimeout_.count()) +
-            " ms");
-      return false;
-    case HidReadOutcome::Failed:
-      break;
-  }
-  Close("receiver disconnected: read failed");
-  return false;
+  readPending_ = true;
+  device_->BeginRead(report_, readTimeout_, [this, done = std::move(done)](HidReadOutcome outcome) {
+    readPending_ = false;
+    switch (outcome) {
+      case HidReadOutcome::Report:
+        malformedLogged_ = false;
+        return done(true);
+      case HidReadOutcome::Malformed:
+        // A receiver that sends garbage, even a flood of it, costs one line until it recovers.
+        if (!malformedLogged_) Log("receiver report refused: " + device_->MalformedReason());
+        malformedLogged_ = true;
+        return done(false);
+      case HidReadOutcome::TimedOut:
+        Close("receiver disconnected: no report within " + std::to_string(readTimeout_.count()) +
+              " ms");
+        return done(false);
+      case HidReadOutcome::Failed:
+        break;
+    }
+    Close("receiver disconnected: read failed");
+    done(false);
+  });
 }
 
-std::uint32_t ReceiverLink::ReadButtonCode(std::uint32_t previousButtonCode) {
-  if (!ReadReport()) return 0;
+void ReceiverLink::ReadButtonCode(std::uint32_t previousButtonCode,
+                                  std::function<void(std::uint32_t)> done) {
+  ReadReport([this, previousButtonCode, done = std::move(done)](bool got) {
+    done(got ? ButtonCode(previousButtonCode) : 0);
+  });
+}
+
+std::uint32_t ReceiverLink::ButtonCode(std::uint32_t previousButtonCode) {
   switch (ClassifyReport(report_, aaAllowance_)) {
     case ReportKind::Nothing:
       return 0;

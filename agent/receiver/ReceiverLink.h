@@ -27,8 +27,8 @@ inline constexpr std::size_t kMaxReportLength = 64;
 Result<std::string> FindReceiverPath(HidBus& bus, std::uint16_t vendorId, std::uint16_t productId);
 
 // The link to the remote's receiver: finding it, keeping it open, reading one report per tick and
-// turning it into a button code. Polled, never notified: the tick reconnects while the link is
-// down, and any read that fails or times out closes it.
+// turning it into a button code. The tick reconnects while the link is down, and any read that
+// fails or times out closes it.
 class ReceiverLink {
  public:
   // `iconShowsConnected` is the tray icon's shown state, owned by the tick; `onClosed` clears the
@@ -52,13 +52,17 @@ class ReceiverLink {
   void PauseReceiver(std::string_view activity);
   bool IsReceiverConnected() const { return !receiverPath_.empty(); }
 
-  // Reads one report, waiting at most the read time-out; false when none arrived, in which case
-  // the link has been closed, unless a packet that is no report came instead: that one is
-  // refused (logged once until a report comes) and the link stays up. Always false before the
+  // Reads one report, waiting at most the read time-out through the event loop; `done` gets true
+  // when one arrived, false when none did, in which case the link has been closed, unless a
+  // packet that is no report came instead: that one is refused (logged once until a report
+  // comes) and the link stays up. A read still
+  // waiting when the link closes otherwise is dropped without `done`. At once false before the
   // first connection of the link's lifetime.
-  bool ReadReport();
-  // This tick's button code, 0 when none: a repeat report gives `previousButtonCode` back.
-  std::uint32_t ReadButtonCode(std::uint32_t previousButtonCode);
+  void ReadReport(std::function<void(bool)> done);
+  bool ReadPending() const { return readPending_; }
+  // Reads one report as ReadReport does; `done` gets this tick's button code, 0 when none: a
+  // repeat report gives `previousButtonCode` back.
+  void ReadButtonCode(std::uint32_t previousButtonCode, std::function<void(std::uint32_t)> done);
   // The receiver's release number as text, empty while the link is down.
   std::string ReceiverVersionText() const;
 
@@ -71,6 +75,7 @@ class ReceiverLink {
   void ClearChangeFlag() { changeFlag_ = false; }
 
  private:
+  std::uint32_t ButtonCode(std::uint32_t previousButtonCode);
   // `line` is logged when the link was up.
   void Close(const std::string& line);
   void ClearLink();
@@ -93,6 +98,7 @@ class ReceiverLink {
   // Stands for the read event: made on the first connection and kept for the link's lifetime.
   bool readEventMade_ = false;
   std::vector<std::uint8_t> report_;
+  bool readPending_ = false;
 
   bool connectedFlag_ = false;
   bool changeFlag_ = false;

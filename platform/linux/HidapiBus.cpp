@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <cwchar>
 #include <vector>
 
+#include "EventLoopRead.h"
 #include "HidReportDescriptor.h"
 
 namespace sv {
@@ -63,32 +63,42 @@ using DeviceHandle = std::unique_ptr<hid_device, DeviceCloser>;
 
 class HidapiDevice final : public HidDevice {
  public:
+  // hidapi hands out no descriptor to wait on, so a read polls it without waiting.
   HidapiDevice(DeviceHandle handle, InputReportLayout layout)
-      : handle_(std::move(handle)), layout_(layout), attributes_(AttributesOf(handle_.get())) {}
+      : handle_(std::move(handle)),
+        layout_(layout),
+        attributes_(AttributesOf(handle_.get())),
+        read_(-1, [this] { return TakeReport(); }) {}
 
   std::size_t InputReportLength() const override { return layout_.inputReportLength; }
   std::optional<HidAttributes> Attributes() const override { return attributes_; }
 
-  HidReadOutcome Read(std::span<std::uint8_t> report, std::chrono::milliseconds timeout) override {
-    const int milliseconds =
-        static_cast<int>(std::clamp<std::int64_t>(timeout.count(), 0, INT_MAX));
-    int got = hid_read_timeout(handle_.get(), buffer_.data(), buffer_.size(), milliseconds);
+  void BeginRead(std::span<std::uint8_t> report, std::chrono::milliseconds timeout,
+                 std::function<void(HidReadOutcome)> done) override {
+    report_ = report;
+    read_.Begin(timeout, std::move(done));
+  }
+
+ private:
+  HidReadOutcome TakeReport() {
+    int got = hid_read_timeout(handle_.get(), buffer_.data(), buffer_.size(), 0);
     if (got < 0) return HidReadOutcome::Failed;
     if (got == 0) return HidReadOutcome::TimedOut;
     // Without numbered reports hidraw gives the data alone; byte 0 stays the caller's 0.
     const std::size_t offset = layout_.numberedReports ? 0 : 1;
-    if (report.size() > offset) {
-      std::copy_n(buffer_.begin(), std::min(static_cast<std::size_t>(got), report.size() - offset),
-                  report.begin() + offset);
+    if (report_.size() > offset) {
+      std::copy_n(buffer_.begin(), std::min(static_cast<std::size_t>(got), report_.size() - offset),
+                  report_.begin() + offset);
     }
     return HidReadOutcome::Report;
   }
 
- private:
   DeviceHandle handle_;
   InputReportLayout layout_;
   std::optional<HidAttributes> attributes_;
   std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(kReportLimit);
+  std::span<std::uint8_t> report_;
+  EventLoopRead read_;
 };
 
 class HidapiBus final : public HidBus {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "InotifyWatch.h"
 #include "Wildcard.h"
 
 namespace sv {
@@ -173,6 +174,10 @@ Result<void> LinuxFiles::WriteReplacing(std::string_view path, std::string_view 
     return error;
   }
   return {};
+}
+
+std::unique_ptr<DirectoryWatch> LinuxFiles::WatchDirectory(std::string_view directory) const {
+  return MakeInotifyWatch(std::string(directory));
 }
 
 bool LinuxFiles::DirectoryWritable(std::string_view path) const {

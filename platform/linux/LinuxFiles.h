@@ -15,6 +15,8 @@ class LinuxFiles final : public Files {
   Result<void> WriteReplacing(std::string_view path, std::string_view content) override;
   bool DirectoryWritable(std::string_view path) const override;
   Result<void> CreateDirectories(std::string_view path) override;
+  // An inotify watch; where none can be set up, a look once a second.
+  std::unique_ptr<DirectoryWatch> WatchDirectory(std::string_view directory) const override;
   std::string ExecutableDirectory() const override;
   // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
   std::string UserConfigDirectory() const override;

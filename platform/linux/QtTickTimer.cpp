@@ -1,17 +1,14 @@
 #include "QtTickTimer.h"
 
+#include <QMetaObject>
+
 namespace sv {
 
 QtTickTimer::QtTickTimer() {
   timer_.setTimerType(Qt::PreciseTimer);
-  // Qt does not fire a timer again while its timeout is being handled, and a tick may open a
-  // modal window: so each tick runs as a posted call, once the timer's own handling has ended.
-  QObject::connect(
-      &timer_, &QTimer::timeout, &timer_,
-      [this] {
-        if (onTick_ && timer_.isActive()) onTick_();
-      },
-      Qt::QueuedConnection);
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    if (onTick_) onTick_();
+  });
 }
 
 void QtTickTimer::Start(int intervalMs, std::function<void()> onTick) {
@@ -20,5 +17,10 @@ void QtTickTimer::Start(int intervalMs, std::function<void()> onTick) {
 }
 
 void QtTickTimer::Stop() { timer_.stop(); }
+
+void QtTickTimer::Defer(std::function<void()> step) {
+  // Qt does not fire a timer again while its timeout is being handled.
+  QMetaObject::invokeMethod(&timer_, std::move(step), Qt::QueuedConnection);
+}
 
 }  // namespace sv

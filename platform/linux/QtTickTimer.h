@@ -13,6 +13,7 @@ class QtTickTimer final : public TickTimer {
   QtTickTimer();
   void Start(int intervalMs, std::function<void()> onTick) override;
   void Stop() override;
+  void Defer(std::function<void()> step) override;
 
  private:
   QTimer timer_;

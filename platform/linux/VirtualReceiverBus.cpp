@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "EventLoopRead.h"
 #include "VirtualReceiverProtocol.h"
 
 namespace sv {
@@ -99,7 +100,9 @@ Result<Connection> Connect(const std::string& path) {
 
 class VirtualReceiverDevice final : public HidDevice {
  public:
-  explicit VirtualReceiverDevice(Connection connection) : connection_(std::move(connection)) {}
+  explicit VirtualReceiverDevice(Connection connection)
+      : connection_(std::move(connection)),
+        read_(connection_.socket.fd(), [this] { return TakePacket(); }) {}
 
   std::size_t InputReportLength() const override { return connection_.hello.reportLength; }
 
@@ -108,24 +111,24 @@ class VirtualReceiverDevice final : public HidDevice {
     return HidAttributes{hello.vendorId, hello.productId, hello.releaseNumber};
   }
 
-  HidReadOutcome Read(std::span<std::uint8_t> report, std::chrono::milliseconds timeout) override {
+  void BeginRead(std::span<std::uint8_t> report, std::chrono::milliseconds timeout,
+                 std::function<void(HidReadOutcome)> done) override {
+    report_ = report;
+    read_.Begin(timeout, std::move(done));
+  }
+
+  std::string MalformedReason() const override { return malformed_; }
+
+ private:
+  // Queued reports come before the end of a closed connection.
+  HidReadOutcome TakePacket() {
     const int fd = connection_.socket.fd();
-    const auto deadline = Clock::now() + timeout;
     for (;;) {
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      switch (WaitReadable(fd, std::max(left, std::chrono::milliseconds{0}))) {
-        case Wait::TimedOut:
-          return HidReadOutcome::TimedOut;
-        case Wait::Failed:
-          return HidReadOutcome::Failed;
-        case Wait::Readable:
-          break;
-      }
-      // Queued reports come before the end of a closed connection.
       ssize_t got = recv(fd, packet_.data(), packet_.size(), MSG_DONTWAIT | MSG_TRUNC);
       if (got < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-        return HidReadOutcome::Failed;
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? HidReadOutcome::TimedOut
+                                                       : HidReadOutcome::Failed;
       }
       // An empty packet reads as the end too; only a hung-up peer has ended.
       if (got == 0 && PeerHungUp(fd)) return HidReadOutcome::Failed;
@@ -135,17 +138,16 @@ class VirtualReceiverDevice final : public HidDevice {
                      std::to_string(InputReportLength());
         return HidReadOutcome::Malformed;
       }
-      std::copy_n(packet_.begin(), std::min(length, report.size()), report.begin());
+      std::copy_n(packet_.begin(), std::min(length, report_.size()), report_.begin());
       return HidReadOutcome::Report;
     }
   }
 
-  std::string MalformedReason() const override { return malformed_; }
-
- private:
   Connection connection_;
   std::array<std::uint8_t, kPacketLimit> packet_{};
   std::string malformed_;
+  std::span<std::uint8_t> report_;
+  EventLoopRead read_;
 };
 
 class VirtualReceiverBus final : public HidBus {

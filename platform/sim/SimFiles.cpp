@@ -160,6 +160,19 @@ Result<void> SimFiles::WriteReplacing(std::string_view path, std::string_view co
   return {};
 }
 
+namespace {
+
+class SimDirectoryWatch final : public DirectoryWatch {
+ public:
+  bool ChangedSinceLastAsked() override { return true; }
+};
+
+}  // namespace
+
+std::unique_ptr<DirectoryWatch> SimFiles::WatchDirectory(std::string_view) const {
+  return std::make_unique<SimDirectoryWatch>();
+}
+
 bool SimFiles::DirectoryWritable(std::string_view path) const {
   auto it = entries_.find(path);
   return it != entries_.end() && it->second.kind == Kind::kDirectory && it->second.writable;

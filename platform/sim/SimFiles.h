@@ -41,6 +41,8 @@ class SimFiles final : public Files {
   Result<void> WriteReplacing(std::string_view path, std::string_view content) override;
   bool DirectoryWritable(std::string_view path) const override;
   Result<void> CreateDirectories(std::string_view path) override;
+  // Always says that something may have changed: callers compare the times every time.
+  std::unique_ptr<DirectoryWatch> WatchDirectory(std::string_view directory) const override;
   std::string ExecutableDirectory() const override;
   std::string UserConfigDirectory() const override { return userConfigDirectory; }
   std::string ProgramsDirectory() const override { return programsDirectory; }

@@ -1,6 +1,7 @@
 #include "SimHidBus.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace sv {
 
@@ -13,6 +14,8 @@ struct SimHidBus::State {
   std::deque<Slot> slots;  // a deque, so that interfaces handed out stay where they are
   int openDevices = 0;
   std::optional<std::chrono::milliseconds> lastReadTimeout;
+  const void* heldBy = nullptr;  // the device whose read waits
+  std::function<void()> heldRead;
 
   Slot* FindSlot(const std::string& path) {
     auto it =
@@ -31,7 +34,13 @@ class SimHidDevice final : public HidDevice {
     const SimHidInterface& iface = *Interface();
     inputReportLength_ = iface.inputReportLength;
   }
-  ~SimHidDevice() override { --state_->openDevices; }
+  ~SimHidDevice() override {
+    --state_->openDevices;
+    if (state_->heldBy == this) {
+      state_->heldBy = nullptr;
+      state_->heldRead = nullptr;
+    }
+  }
 
   std::size_t InputReportLength() const override { return inputReportLength_; }
 
@@ -41,8 +50,21 @@ class SimHidDevice final : public HidDevice {
     return iface->attributes;
   }
 
-  HidReadOutcome Read(std::span<std::uint8_t> report, std::chrono::milliseconds timeout) override {
+  void BeginRead(std::span<std::uint8_t> report, std::chrono::milliseconds timeout,
+                 std::function<void(HidReadOutcome)> done) override {
     state_->lastReadTimeout = timeout;
+    if (SimHidInterface* iface = Interface(); iface && iface->holdsReads) {
+      state_->heldBy = this;
+      state_->heldRead = [this, report, done = std::move(done)] { done(Take(report)); };
+      return;
+    }
+    done(Take(report));
+  }
+
+  std::string MalformedReason() const override { return "a simulated malformed packet"; }
+
+ private:
+  HidReadOutcome Take(std::span<std::uint8_t> report) {
     SimHidInterface* iface = Interface();
     if (!iface) return HidReadOutcome::Failed;
     if (iface->readFault) return *iface->readFault;
@@ -57,9 +79,6 @@ class SimHidDevice final : public HidDevice {
     return HidReadOutcome::Report;
   }
 
-  std::string MalformedReason() const override { return "a simulated malformed packet"; }
-
- private:
   // The interface this device was opened on, or null once it has been unplugged.
   SimHidInterface* Interface() const {
     auto* slot = state_->FindSlot(path_);
@@ -101,6 +120,17 @@ SimHidInterface* SimHidBus::Find(const std::string& path) {
 void SimHidBus::QueueReport(const std::string& path, std::vector<std::uint8_t> report) {
   if (SimHidInterface* iface = Find(path)) iface->reports.push_back(std::move(report));
 }
+
+bool SimHidBus::AnswerHeldRead() {
+  auto read = std::move(state_->heldRead);
+  state_->heldRead = nullptr;
+  state_->heldBy = nullptr;
+  if (!read) return false;
+  read();
+  return true;
+}
+
+bool SimHidBus::ReadHeld() const { return static_cast<bool>(state_->heldRead); }
 
 int SimHidBus::OpenDevices() const { return state_->openDevices; }
 

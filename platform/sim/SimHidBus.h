@@ -18,12 +18,14 @@ struct SimHidInterface {
   std::size_t inputReportLength = 4;
   bool openable = true;                     // false: probes and opens fail
   bool streamsIdle = true;                  // with no report queued, a read gets an all-zero report
+  bool holdsReads = false;                  // a read waits until the test answers it
   std::optional<HidReadOutcome> readFault;  // while set, every read ends so
   std::deque<std::vector<std::uint8_t>> reports;
 };
 
 // A bus of interfaces that tests plug, unplug and feed. Member order is the order in which paths
-// were first plugged. Reads never wait: a read that would time out returns TimedOut at once.
+// were first plugged. Reads never wait unless the interface holds them: each is answered within
+// BeginRead, and one that would time out gets TimedOut at once.
 class SimHidBus final : public HidBus {
  public:
   SimHidBus();
@@ -38,6 +40,11 @@ class SimHidBus final : public HidBus {
   // The plugged interface at `path`, or null.
   SimHidInterface* Find(const std::string& path);
   void QueueReport(const std::string& path, std::vector<std::uint8_t> report);
+
+  // Answers the read that waits on an interface that holds reads, as it is now; false when none
+  // waits (none was asked for, or its device has been destroyed).
+  bool AnswerHeldRead();
+  bool ReadHeld() const;
 
   // Devices opened through Open and not yet destroyed.
   int OpenDevices() const;

@@ -20,6 +20,8 @@ class SimTimer final : public TickTimer {
     ++stops_;
   }
 
+  void Defer(std::function<void()> step) override { step(); }
+
   // One tick, when the timer runs, then the interval until the next one passes; false when the
   // timer does not run.
   bool Fire() {

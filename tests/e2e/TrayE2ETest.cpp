@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "AgentInstallation.h"
+#include "ConfigFile.h"
 #include "DesktopProbe.h"
 #include "LineProcess.h"
 
@@ -182,11 +183,13 @@ class TrayE2E : public ::testing::Test {
     }
     ASSERT_EQ(Trayer().Window(), 0u) << "a tray is there already: run with --no-tray";
     install_.PutBundledConfig();
+    if (!configIni_.empty()) install_.PutConfigFile("config.ini", configIni_);
     std::ofstream(install_.Executable("keyloom"))
         << "#!/bin/sh\necho started >> '" << SetupStartsFile() << "'\n";
     fs::permissions(install_.Executable("keyloom"), fs::perms::owner_all);
-    ASSERT_TRUE(remote_.Start(install_.Executable("sonavista-remote"),
-                              {"--socket", Socket(), "--script", "-"}));
+    std::vector<std::string> remoteArguments = {"--socket", Socket(), "--script", "-"};
+    remoteArguments.insert(remoteArguments.end(), remoteOptions_.begin(), remoteOptions_.end());
+    ASSERT_TRUE(remote_.Start(install_.Executable("sonavista-remote"), remoteArguments));
     ASSERT_TRUE(remote_.Next(Is("listening on " + Socket())).has_value()) << remote_.Transcript();
   }
 
@@ -219,6 +222,9 @@ class TrayE2E : public ::testing::Test {
   }
 
   AgentInstallation install_;
+  // Set by a suite before SetUp: config.ini instead of the bundled one, options of the remote.
+  std::string configIni_;
+  std::vector<std::string> remoteOptions_;
   LineProcess remote_;
   LineProcess agent_;
 };
@@ -426,6 +432,46 @@ TEST_F(StatusNotifierTray, ExitFromThePanelsMenuEndsTheAgent) {
   EXPECT_TRUE(WaitUntil([&] { return !agent_.Running(); }, 10s));
   EXPECT_TRUE(agent_.ExitedNormally());
   EXPECT_EQ(agent_.ExitCode(), 0);
+}
+
+// A receiver that sends a report only every 2.5 s, within a read time-out of 4 s: each tick waits
+// most of that time for its report, and the link stays up.
+class SlowReceiverTray : public StatusNotifierTray {
+ protected:
+  SlowReceiverTray() {
+    const std::array<std::int64_t, 7> values = {3, 5, 2, 4, 50, 4000, 255};
+    for (auto value : values) configIni_ += std::to_string(value) + "\r\n";
+    configIni_ += std::to_string(*sv::CheckValue(values)) + "\r\n";
+    remoteOptions_ = {"--rate", "2500"};
+  }
+
+  static std::chrono::milliseconds Since(std::chrono::steady_clock::time_point begun) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 begun);
+  }
+};
+
+TEST_F(SlowReceiverTray, ClicksAndSleepSignalsAreHandledWhileATickWaitsForItsReport) {
+  // Far below the report period, though the calls start processes on a loaded machine: an agent
+  // that waited for the report inside its tick would answer most of them only with the report.
+  constexpr auto kAnswered = std::chrono::milliseconds(700);
+  for (int click = 1; click <= 4; ++click) {
+    const auto begun = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Activate());
+    EXPECT_LT(Since(begun), kAnswered) << "click " << click;
+    ASSERT_TRUE(WaitUntil([&] { return SetupStarts() == click; }, 10s)) << "click " << click;
+  }
+  for (int sleep = 1; sleep <= 2; ++sleep) {
+    const auto begun = std::chrono::steady_clock::now();
+    ASSERT_TRUE(EmitPrepareForSleep(true));
+    ASSERT_TRUE(agent_.NextStartingWith("receiver disconnected: closed").has_value());
+    EXPECT_LT(Since(begun), kAnswered) << "sleep " << sleep;
+    ASSERT_TRUE(EmitPrepareForSleep(false));
+    ASSERT_TRUE(agent_.NextStartingWith("receiver reconnected: " + Socket()).has_value());
+  }
+  for (const std::string& line : agent_.Lines()) {
+    EXPECT_EQ(line.find("no report within"), std::string::npos) << "taken for unplugged";
+  }
 }
 
 }  // namespace

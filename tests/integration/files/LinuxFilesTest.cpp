@@ -192,6 +192,40 @@ TEST_F(LinuxFilesTest, OnlyAnExecutableRegularFileCanBeRunAsTheSimulationSays) {
   }
 }
 
+TEST_F(LinuxFilesTest, TheDirectoryWatchSeesEveryKindOfSaveOnceAndNotReads) {
+  auto watch = files.WatchDirectory(At("config"));
+  EXPECT_FALSE(watch->ChangedSinceLastAsked());
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"written in place", [&] { std::ofstream(At("config/device.txt"), std::ios::app) << "x"; }},
+      {"replaced", [&] { ASSERT_TRUE(files.WriteReplacing(At("config/device.txt"), "new")); }},
+      {"created", [&] { std::ofstream(At("config/mapping.txt")) << "map"; }},
+      {"removed", [&] { fs::remove(At("config/mapping.txt")); }},
+      {"made read-only", [&] { fs::permissions(At("config/device.txt"), fs::perms::owner_read); }},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_TRUE(watch->ChangedSinceLastAsked()) << c.what;
+    EXPECT_FALSE(watch->ChangedSinceLastAsked()) << c.what << ", asked again";
+  }
+  ASSERT_TRUE(files.ReadAll(At("config/device.txt"), kLimit));
+  EXPECT_FALSE(watch->ChangedSinceLastAsked()) << "a read counted as a change";
+}
+
+TEST_F(LinuxFilesTest, AWatchWithoutItsDirectorySaysChangedNowAndThen) {
+  auto never = files.WatchDirectory(At("missing"));
+  EXPECT_TRUE(never->ChangedSinceLastAsked());
+  EXPECT_FALSE(never->ChangedSinceLastAsked());  // the next look is a second away
+
+  auto lost = files.WatchDirectory(At("config/spare"));
+  EXPECT_FALSE(lost->ChangedSinceLastAsked());
+  fs::remove(At("config/spare"));
+  EXPECT_TRUE(lost->ChangedSinceLastAsked());
+}
+
 TEST_F(LinuxFilesTest, ADirectoryIsWritableWhenFilesMayBeMadeInIt) {
   EXPECT_TRUE(files.DirectoryWritable(At("config")));
   EXPECT_FALSE(files.DirectoryWritable(At("config/device.txt")));

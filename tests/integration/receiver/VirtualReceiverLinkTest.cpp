@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,15 @@ using testing::OpenDescriptors;
 using testing::RemoteProcess;
 using testing::TemporaryDirectory;
 
+// Reads wait through the event loop.
+QCoreApplication& App() {
+  static int argc = 1;
+  static char name[] = "receiver_tests";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication app(argc, argv);
+  return app;
+}
+
 // A tick's receiver step as the agent runs it, with the dispatcher's previous code, which the
 // link clears when it closes.
 class VirtualReceiverLinkTest : public ::testing::Test {
@@ -31,6 +44,7 @@ class VirtualReceiverLinkTest : public ::testing::Test {
           previousCode = 0;
           ++closedCount;
         }) {
+    App();
     link.Configure(200ms, 2);
   }
 
@@ -39,7 +53,17 @@ class VirtualReceiverLinkTest : public ::testing::Test {
       link.ConnectReceiver();
       return 0;
     }
-    previousCode = link.ReadButtonCode(previousCode);
+    std::optional<std::uint32_t> code;
+    QEventLoop loop;
+    link.ReadButtonCode(previousCode, [&](std::uint32_t read) {
+      code = read;
+      loop.quit();
+    });
+    // The read time-out ends every read; this only bounds a read that was never answered.
+    QTimer::singleShot(10s, &loop, &QEventLoop::quit);
+    if (!code) loop.exec();
+    EXPECT_TRUE(code.has_value()) << "the read was not answered";
+    previousCode = code.value_or(0);
     return previousCode;
   }
 

@@ -207,8 +207,8 @@ namespace {
 
 // The shut-down confirmation and the About window are opened by a tick (the power key) or
 // inside the tray's handlers, and the remote must keep working in them: further ticks have to
-// arrive inside a modal loop that a tick opened.
-TEST(QtTickTimer, TicksKeepComingInsideAModalLoopThatATickOpened) {
+// arrive inside a modal loop that a tick opened from a step it deferred.
+TEST(QtTickTimer, TicksKeepComingInsideAModalLoopThatATickOpenedFromADeferredStep) {
   App();
   QtTickTimer timer;
   int ticks = 0;
@@ -222,10 +222,12 @@ TEST(QtTickTimer, TicksKeepComingInsideAModalLoopThatATickOpened) {
     }
     if (ticks > 1) return;
     inside = true;
-    QEventLoop modal;
-    QTimer::singleShot(200, &modal, &QEventLoop::quit);
-    modal.exec();
-    inside = false;
+    timer.Defer([&] {
+      QEventLoop modal;
+      QTimer::singleShot(200, &modal, &QEventLoop::quit);
+      modal.exec();
+      inside = false;
+    });
   });
   ASSERT_TRUE(ProcessEventsUntil([&] { return ticks > 1 && !inside; }));
   timer.Stop();

@@ -66,6 +66,39 @@ TEST_F(TickLoop, ASuspendReleasesAHeldMouseButton) {
   EXPECT_FALSE(agent.dispatcher().mouse().LeftHeld());
 }
 
+TEST_F(TickLoop, TicksNeverOverlapAndOneThatCameDuringTheReadRunsWhenItEnds) {
+  StartOrFail();
+  sim.hid.Find(kReceiver)->holdsReads = true;
+  ASSERT_TRUE(sim.timer.Fire());  // begins the read
+  sim.hid.QueueReport(kReceiver, {0, 0x42, 0, 0});
+  sim.hid.QueueReport(kReceiver, {0, 0x00, 0, 0});
+  for (int tick = 0; tick < 3; ++tick) ASSERT_TRUE(sim.timer.Fire());  // while it waits
+  EXPECT_FALSE(agent.dispatcher().mouse().LeftHeld());
+
+  // The report acts when it arrives; then one tick runs for the three that came meanwhile.
+  ASSERT_TRUE(sim.hid.AnswerHeldRead());
+  EXPECT_TRUE(agent.dispatcher().mouse().LeftHeld());
+  ASSERT_TRUE(sim.hid.AnswerHeldRead());
+  EXPECT_FALSE(agent.dispatcher().mouse().LeftHeld());
+  EXPECT_FALSE(sim.hid.ReadHeld());
+  EXPECT_TRUE(sim.hid.Find(kReceiver)->reports.empty());
+}
+
+TEST_F(TickLoop, SuspendDropsTheReadThatWaitsAndTheNextTickAfterResumeReadsAgain) {
+  StartOrFail();
+  sim.hid.Find(kReceiver)->holdsReads = true;
+  sim.hid.QueueReport(kReceiver, {0, 0x30, 0, 0});  // volume up
+  ASSERT_TRUE(sim.timer.Fire());
+  agent.OnSuspend();
+  EXPECT_FALSE(sim.hid.AnswerHeldRead());
+  EXPECT_EQ(sim.hid.OpenDevices(), 0);
+  agent.OnResume();
+  ASSERT_TRUE(sim.timer.Fire());  // reconnects
+  ASSERT_TRUE(sim.timer.Fire());  // reads
+  ASSERT_TRUE(sim.hid.AnswerHeldRead());
+  EXPECT_EQ(PreviousCode(), 0x03000000u);
+}
+
 TEST_F(TickLoop, SavingDeviceTxtRereadsBothFilesOnTheNextTick) {
   StartOrFail();
   WriteDevice({{{"Player B", "/usr/bin/player-b"}, {"None", "Not Set"}, {"None", "Not Set"}}}, 9);

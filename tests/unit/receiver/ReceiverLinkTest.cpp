@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,19 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr HidAttributes kReceiver{kReceiverVendorId, kReceiverProductId, 0x0105};
 const std::string kPath = "hidraw:receiver";
+
+// The simulated bus answers a read within the call: nothing here means no answer came.
+std::optional<bool> ReadNow(ReceiverLink& link) {
+  std::optional<bool> got;
+  link.ReadReport([&](bool report) { got = report; });
+  return got;
+}
+
+std::optional<std::uint32_t> ReadCodeNow(ReceiverLink& link, std::uint32_t previousCode) {
+  std::optional<std::uint32_t> code;
+  link.ReadButtonCode(previousCode, [&](std::uint32_t read) { code = read; });
+  return code;
+}
 
 // The link with the tick's side of it: the shown icon state and the dispatcher's previous code,
 // which the link clears when it closes.
@@ -36,9 +50,10 @@ class ReceiverLinkTest : public ::testing::Test {
       link.ConnectReceiver();
       return 0;
     }
-    std::uint32_t code = link.ReadButtonCode(previousCode);
-    previousCode = code;
-    return code;
+    auto code = ReadCodeNow(link, previousCode);
+    EXPECT_TRUE(code.has_value()) << "the read was not answered";
+    previousCode = code.value_or(0);
+    return previousCode;
   }
 
   SimHidInterface& PlugReceiver(std::size_t reportLength = 4) {
@@ -324,8 +339,8 @@ TEST_F(ReceiverLinkTest, APauseIsToldAsSuchAndEndsWithTheNextConnection) {
 
 TEST_F(ReceiverLinkTest, ReadsNothingBeforeTheFirstConnection) {
   PlugReceiver().reports.push_back({0x00, 0x50, 0x00, 0x00});
-  EXPECT_FALSE(link.ReadReport());
-  EXPECT_EQ(link.ReadButtonCode(0x01000000), 0u);
+  EXPECT_EQ(ReadNow(link), false);
+  EXPECT_EQ(ReadCodeNow(link, 0x01000000), 0u);
   EXPECT_EQ(bus.Find(kPath)->reports.size(), 1u);  // nothing was read
   EXPECT_EQ(closedCount, 0);
   EXPECT_FALSE(bus.LastReadTimeout().has_value());
@@ -337,7 +352,7 @@ TEST_F(ReceiverLinkTest, AReadAfterTheLinkClosedClosesItAgain) {
   link.DisconnectReceiver();
   EXPECT_EQ(closedCount, 1);
   previousCode = 0x02000001;
-  EXPECT_EQ(link.ReadButtonCode(previousCode), 0u);
+  EXPECT_EQ(ReadCodeNow(link, previousCode), 0u);
   EXPECT_EQ(closedCount, 2);
   EXPECT_EQ(previousCode, 0u);
   EXPECT_FALSE(link.IsReceiverConnected());
@@ -419,7 +434,7 @@ TEST_F(ReceiverLinkTest, AnUnopenableReceiverKeepsTheLinkDown) {
   ReceiverLink other(openFails, iconShowsConnected, [this] { OnClosed(); });
   EXPECT_FALSE(other.ConnectReceiver());
   EXPECT_FALSE(other.IsReceiverConnected());
-  EXPECT_FALSE(other.ReadReport());  // no connection ever made
+  EXPECT_EQ(ReadNow(other), false);  // no connection ever made
   EXPECT_EQ(closedCount, 1);
 }
 

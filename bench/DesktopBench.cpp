@@ -1,0 +1,412 @@
+// The agent measured on a desktop (run by scripts/bench.sh on the private one of
+// scripts/with-test-services.sh): this program is the receiver (it serves the virtual receiver's
+// socket) and the player (an X window of its own class), so that it times each press from the
+// report it sends to the key press its window receives. The same presses go through xbindkeys and
+// `xdotool key`, the set-up a user would make instead, side by side. Prints one "name value" line
+// per figure.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ConfigFile.h"
+#include "DeviceFile.h"
+#include "VirtualReceiverProtocol.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kTickMs = 10;
+constexpr std::uint8_t kProgramButton3 = 0x22;
+constexpr char kPlayerClass[] = "svbench";
+
+[[noreturn]] void Fail(const std::string& why) {
+  std::cerr << "desktop_bench: " << why << '\n';
+  std::exit(1);
+}
+
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// An installation in a temporary directory: the agent beside a config/ with a 10 ms tick and one
+// player, this program's window, whose five buttons all send Space.
+struct Installation {
+  explicit Installation(const std::string& agent) {
+    std::string pattern = (fs::temp_directory_path() / "sv-desktop-bench.XXXXXX").string();
+    root = mkdtemp(pattern.data());
+    fs::create_directories(root / "config");
+    fs::copy_file(agent, root / "sonavista");
+    const std::array<std::int64_t, 7> values = {3, 5, 2, 4, kTickMs, 200, 255};
+    std::ofstream ini(root / "config/config.ini", std::ios::binary);
+    for (auto value : values) ini << value << "\r\n";
+    ini << *sv::CheckValue(values) << "\r\n";
+    std::ofstream(root / "config/mapping.txt", std::ios::binary)
+        << "Multi-Media Control Map File\r\n\r\n000App_Name = Bench player\r\nApp_Class = "
+        << kPlayerClass
+        << "\r\nApp_File = true\r\nPlay_ACTION = 00000020\r\nStop_ACTION = 00000020\r\n"
+           "Mute_ACTION = 00000020\r\nBack_ACTION = 00000020\r\nFwd_ACTION = 00000020\r\n\r\n"
+           "- END -\r\n";
+    std::ofstream(root / "config/device.txt", std::ios::binary) << sv::FormatDeviceFile(
+        5, {{{"Bench player", "/usr/bin/true"}, {"None", "Not Set"}, {"None", "Not Set"}}});
+  }
+  ~Installation() { fs::remove_all(root); }
+  fs::path root;
+};
+
+// The virtual receiver: one listening socket, one agent connected at a time.
+class Receiver {
+ public:
+  explicit Receiver(std::string path) : path_(std::move(path)) {}
+  ~Receiver() { Unplug(); }
+
+  void Plug() {
+    listener_ = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 4) != 0) {
+      Fail("cannot serve " + path_ + ": " + std::strerror(errno));
+    }
+  }
+
+  void Unplug() {
+    if (client_ >= 0) close(client_);
+    if (listener_ >= 0) {
+      close(listener_);
+      unlink(path_.c_str());
+    }
+    client_ = listener_ = -1;
+  }
+
+  // Takes a waiting connection and greets it; streams an idle report when the last one was read.
+  void Serve() {
+    pollfd entry{listener_, POLLIN, 0};
+    if (listener_ >= 0 && poll(&entry, 1, 0) == 1) {
+      if (client_ >= 0) close(client_);
+      client_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      const auto hello = sv::EncodeHello({0x0AD1, 0x17F2, 0x0105, 4});
+      send(client_, hello.data(), hello.size(), MSG_NOSIGNAL);
+      lastSent_ = Clock::time_point{};
+    }
+    if (client_ >= 0 && Clock::now() - lastSent_ >= std::chrono::milliseconds(kTickMs) &&
+        Drained()) {
+      Send(0);
+    }
+  }
+
+  // Waits until the agent has read everything sent, then sends the button; the time it went.
+  Clock::time_point Press(std::uint8_t key) {
+    const auto deadline = Clock::now() + 2s;
+    while (!Drained() && Clock::now() < deadline) usleep(100);
+    return Send(key);
+  }
+
+  bool Connected() const { return client_ >= 0; }
+
+ private:
+  bool Drained() const {
+    int queued = 0;
+    return ioctl(client_, SIOCOUTQ, &queued) == 0 && queued == 0;
+  }
+
+  Clock::time_point Send(std::uint8_t key) {
+    const std::array<std::uint8_t, 4> report = {0x00, key, 0x00, 0x00};
+    lastSent_ = Clock::now();
+    send(client_, report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return lastSent_;
+  }
+
+  std::string path_;
+  int listener_ = -1;
+  int client_ = -1;
+  Clock::time_point lastSent_{};
+};
+
+// The player: a mapped window of kPlayerClass with the focus, noting when Space arrives.
+class Player {
+ public:
+  Player() {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) Fail("no X display");
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 300, 200, 0, 0, 0);
+    XClassHint hint{const_cast<char*>(kPlayerClass), const_cast<char*>(kPlayerClass)};
+    XSetClassHint(display_, window_, &hint);
+    XStoreName(display_, window_, "Bench player");
+    XSelectInput(display_, window_, KeyPressMask | StructureNotifyMask | FocusChangeMask);
+    XMapRaised(display_, window_);
+    for (XEvent event;
+         XWindowEvent(display_, window_, StructureNotifyMask, &event), event.type != MapNotify;) {
+    }
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    space_ = XKeysymToKeycode(display_, XK_space);
+  }
+  ~Player() { XCloseDisplay(display_); }
+
+  // Waits for the next Space press, serving `idle` meanwhile; its arrival, or nothing.
+  std::optional<Clock::time_point> NextSpace(const std::function<void()>& idle,
+                                             Clock::duration timeout = 2s) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      while (XPending(display_)) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == KeyPress && event.xkey.keycode == space_) return Clock::now();
+      }
+      pollfd entry{ConnectionNumber(display_), POLLIN, 0};
+      poll(&entry, 1, 1);
+      idle();
+    }
+    return std::nullopt;
+  }
+
+  // A key press and release through XTest, as a keyboard makes them.
+  Clock::time_point Type(KeySym keysym) {
+    const KeyCode code = XKeysymToKeycode(display_, keysym);
+    const auto sent = Clock::now();
+    XTestFakeKeyEvent(display_, code, True, 0);
+    XTestFakeKeyEvent(display_, code, False, 0);
+    XFlush(display_);
+    return sent;
+  }
+
+ private:
+  Display* display_;
+  Window window_;
+  KeyCode space_;
+};
+
+// A child process; SIGTERM and a wait at the end.
+class Child {
+ public:
+  Child(const std::vector<std::string>& command, bool pipeErr) {
+    int pipeFds[2] = {-1, -1};
+    if (pipeErr && pipe2(pipeFds, O_CLOEXEC) != 0) Fail("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (pipeErr) dup2(pipeFds[1], STDERR_FILENO);
+      std::vector<char*> argv;
+      for (const auto& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    if (pipeErr) {
+      close(pipeFds[1]);
+      err_ = pipeFds[0];
+    }
+  }
+  ~Child() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    if (err_ >= 0) close(err_);
+  }
+  pid_t pid() const { return pid_; }
+
+  // Waits for a standard error line that starts with `prefix`, serving `idle` meanwhile.
+  bool WaitForLine(const std::string& prefix, const std::function<void()>& idle,
+                   Clock::duration timeout = 10s) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      pollfd entry{err_, POLLIN, 0};
+      if (poll(&entry, 1, 1) == 1) {
+        char chunk[512];
+        ssize_t got = read(err_, chunk, sizeof chunk);
+        if (got <= 0) return false;
+        text_.append(chunk, static_cast<std::size_t>(got));
+        for (std::size_t end; (end = text_.find('\n')) != std::string::npos;) {
+          const std::string line = text_.substr(0, end);
+          text_.erase(0, end + 1);
+          if (line.rfind(prefix, 0) == 0) return true;
+        }
+      }
+      idle();
+    }
+    return false;
+  }
+
+ private:
+  pid_t pid_;
+  int err_ = -1;
+  std::string text_;
+};
+
+// CPU time the process has run, from the scheduler's own account.
+Clock::duration CpuTime(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  long long nanoseconds = 0;
+  stat >> nanoseconds;
+  return std::chrono::nanoseconds(nanoseconds);
+}
+
+long ResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// Serves `idle` for `span`.
+void Idle(Clock::duration span, const std::function<void()>& idle) {
+  const auto end = Clock::now() + span;
+  while (Clock::now() < end) {
+    idle();
+    usleep(1000);
+  }
+}
+
+// Percentiles of the latencies in milliseconds.
+void PrintLatencies(const std::string& name, std::vector<double> latencies, int asked) {
+  std::sort(latencies.begin(), latencies.end());
+  auto at = [&](double share) {
+    if (latencies.empty()) return -1.0;
+    return latencies[std::min(latencies.size() - 1,
+                              static_cast<std::size_t>(share * latencies.size()))];
+  };
+  std::printf("%s_presses %zu\n%s_lost %d\n%s_p50_ms %.2f\n%s_p99_ms %.2f\n", name.c_str(),
+              latencies.size(), name.c_str(), asked - static_cast<int>(latencies.size()),
+              name.c_str(), at(0.50), name.c_str(), at(0.99));
+}
+
+// System calls the process makes in `span`, counted by strace; -1 without strace.
+long SystemCalls(pid_t pid, Clock::duration span, const std::function<void()>& idle,
+                 const fs::path& scratch) {
+  const fs::path out = scratch / "strace.txt";
+  {
+    Child strace({"strace", "-f", "-c", "-q", "-o", out.string(), "-p", std::to_string(pid)},
+                 false);
+    Idle(span, idle);
+    kill(strace.pid(), SIGINT);
+  }
+  std::ifstream summary(out);
+  for (std::string line; std::getline(summary, line);) {
+    if (line.find("total") == std::string::npos) continue;
+    // "100.00    0.001234           5       240        12 total": the fourth column.
+    std::istringstream fields(line);
+    std::string percent, seconds, usecs;
+    long calls = -1;
+    fields >> percent >> seconds >> usecs >> calls;
+    return calls;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string agent;
+  int presses = 1000;
+  double idleSeconds = 5;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--agent")
+      agent = argv[i + 1];
+    else if (option == "--presses")
+      presses = std::atoi(argv[i + 1]);
+    else if (option == "--idle-seconds")
+      idleSeconds = std::atof(argv[i + 1]);
+    else
+      Fail("unknown option " + option);
+  }
+  if (agent.empty()) Fail("usage: desktop_bench --agent PATH [--presses N] [--idle-seconds S]");
+  const auto idleSpan =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(idleSeconds));
+  const double idleTicks = idleSeconds * 1000 / kTickMs;
+
+  Installation installation(agent);
+  Player player;
+  Receiver receiver((installation.root / "receiver").string());
+  auto serve = [&] { receiver.Serve(); };
+  receiver.Plug();
+
+  // Start-up: from the start to the first receiver connect.
+  const auto started = Clock::now();
+  Child sonavista({(installation.root / "sonavista").string(), "--virtual-receiver",
+                   (installation.root / "receiver").string(), "--verbose"},
+                  true);
+  if (!sonavista.WaitForLine("receiver connected", serve)) Fail("the agent did not connect");
+  std::printf("start_to_connect_ms %.1f\n", Milliseconds(Clock::now() - started));
+
+  // Each press: the button's report, then idle reports until the player has Space.
+  auto measure = [&](int count, const std::function<Clock::time_point()>& press) {
+    std::vector<double> latencies;
+    for (int i = 0; i < count; ++i) {
+      const auto sent = press();
+      if (auto arrived = player.NextSpace(serve))
+        latencies.push_back(Milliseconds(*arrived - sent));
+      Idle(std::chrono::milliseconds(3 * kTickMs), serve);
+    }
+    return latencies;
+  };
+  measure(5, [&] { return receiver.Press(kProgramButton3); });  // the player is found
+  PrintLatencies("agent", measure(presses, [&] { return receiver.Press(kProgramButton3); }),
+                 presses);
+
+  Idle(500ms, serve);
+  auto cpu = CpuTime(sonavista.pid());
+  Idle(idleSpan, serve);
+  cpu = CpuTime(sonavista.pid()) - cpu;
+  std::printf("idle_cpu_streaming_percent %.2f\n", 100 * Milliseconds(cpu) / (idleSeconds * 1000));
+  std::printf("cpu_per_idle_tick_us %.1f\n", Milliseconds(cpu) * 1000 / idleTicks);
+  std::printf("syscalls_per_idle_tick %.1f\n",
+              SystemCalls(sonavista.pid(), idleSpan, serve, installation.root) / idleTicks);
+  std::printf("rss_mib %.1f\n", ResidentKiB(sonavista.pid()) / 1024.0);
+
+  receiver.Unplug();
+  if (!sonavista.WaitForLine("receiver disconnected", [] {})) Fail("the agent did not let go");
+  Idle(500ms, [] {});
+  cpu = CpuTime(sonavista.pid());
+  Idle(idleSpan, [] {});
+  cpu = CpuTime(sonavista.pid()) - cpu;
+  std::printf("idle_cpu_no_receiver_percent %.2f\n",
+              100 * Milliseconds(cpu) / (idleSeconds * 1000));
+  std::printf("syscalls_per_idle_tick_no_receiver %.1f\n",
+              SystemCalls(
+                  sonavista.pid(), idleSpan, [] {}, installation.root) /
+                  idleTicks);
+
+  // The peer: F9 bound to `xdotool key space` by xbindkeys.
+  const fs::path rc = installation.root / "xbindkeysrc";
+  std::ofstream(rc) << "\"xdotool key space\"\n  F9\n";
+  Child xbindkeys({"xbindkeys", "-n", "-f", rc.string()}, false);
+  bool ready = false;
+  for (int i = 0; i < 50 && !ready; ++i) {
+    player.Type(XK_F9);
+    ready = player.NextSpace([] {}, 200ms).has_value();
+  }
+  if (!ready) Fail("xbindkeys did not answer F9");
+  Idle(200ms, [] {});
+  PrintLatencies("xbindkeys_xdotool", measure(presses, [&] { return player.Type(XK_F9); }),
+                 presses);
+  return 0;
+}

@@ -1,0 +1,81 @@
+#include "InotifyWatch.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace sv {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kEntryEvents =
+    IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr std::uint32_t kWatchLost = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
+
+class InotifyWatch final : public DirectoryWatch {
+ public:
+  explicit InotifyWatch(const std::string& directory)
+      : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (descriptor_ >= 0 &&
+        inotify_add_watch(descriptor_, directory.c_str(), kEntryEvents | IN_ONLYDIR) < 0) {
+      CloseDescriptor();
+    }
+  }
+  ~InotifyWatch() override { CloseDescriptor(); }
+  InotifyWatch(const InotifyWatch&) = delete;
+  InotifyWatch& operator=(const InotifyWatch&) = delete;
+
+  bool ChangedSinceLastAsked() override {
+    if (descriptor_ < 0) return FallbackLook();
+    bool changed = false;
+    while (descriptor_ >= 0) {
+      ssize_t got = read(descriptor_, buffer_.data(), buffer_.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (got <= 0) {
+        // A watch that cannot be read is deaf: look instead, starting now.
+        CloseDescriptor();
+        return true;
+      }
+      changed = true;
+      for (std::size_t at = 0; at + sizeof(inotify_event) <= static_cast<std::size_t>(got);) {
+        inotify_event event;
+        std::memcpy(&event, buffer_.data() + at, sizeof event);
+        if (event.mask & kWatchLost) CloseDescriptor();
+        at += sizeof event + event.len;
+      }
+    }
+    return changed;
+  }
+
+ private:
+  bool FallbackLook() {
+    const auto now = Clock::now();
+    if (now - lastLook_ < kWatchFallbackPoll) return false;
+    lastLook_ = now;
+    return true;
+  }
+
+  void CloseDescriptor() {
+    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_ = -1;
+  }
+
+  int descriptor_;
+  Clock::time_point lastLook_{};
+  // Room for many events with names; an overflow is itself an event (IN_Q_OVERFLOW).
+  alignas(inotify_event) std::array<char, 4096> buffer_{};
+};
+
+}  // namespace
+
+std::unique_ptr<DirectoryWatch> MakeInotifyWatch(const std::string& directory) {
+  return std::make_unique<InotifyWatch>(directory);
+}
+
+}  // namespace sv

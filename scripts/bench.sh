@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Measures the agent and writes BENCHMARKS.md from what it measured: the desktop harness twice on
+# a private desktop (scripts/with-test-services.sh), then the in-process benchmarks. Options go to
+# the harness (--presses N, --idle-seconds S); with --out FILE the report goes there instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+out=BENCHMARKS.md
+harness=()
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --out) out=$2; shift 2 ;;
+    --presses|--idle-seconds) harness+=("$1" "$2"); shift 2 ;;
+    *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+scripts/install-deps.sh
+scripts/build.sh >/dev/null
+
+runs=()
+for run in 1 2; do
+  file=$(mktemp)
+  scripts/with-test-services.sh build/bin/desktop_bench --agent build/bin/sonavista \
+    "${harness[@]}" >"$file"
+  runs+=("$file")
+done
+inprocess=$(build/bin/in_process_benchmark --benchmark_min_time=0.2 2>/dev/null)
+
+figure() { awk -v name="$1" '$1 == name { print $2 }' "$2"; }
+both() { echo "$(figure "$1" "${runs[0]}") / $(figure "$1" "${runs[1]}")"; }
+pair() { echo "$(figure "$1" "${runs[0]}"), $(figure "$2" "${runs[0]}") / $(figure "$1" "${runs[1]}"), $(figure "$2" "${runs[1]}")"; }
+
+{
+  echo "# Benchmarks"
+  echo
+  echo "Written by \`scripts/bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'); every figure below is"
+  echo "measured by it, two runs side by side (run 1 / run 2)."
+  echo
+  echo "## Machine"
+  echo
+  echo "- $(nproc) cores: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
+  echo "- $(. /etc/os-release && echo "$PRETTY_NAME"), kernel $(uname -r)"
+  echo "- load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) (the machine is shared)"
+  echo
+  echo "## Method"
+  echo
+  echo "\`build/bin/desktop_bench\` runs on the private Xvfb + openbox desktop of"
+  echo "\`scripts/with-test-services.sh\`. It installs the agent built here in a temporary directory"
+  echo "with a 10 ms tick and a map whose one player is its own window, serves the virtual"
+  echo "receiver's socket itself (an idle report whenever the agent has read the last one) and"
+  echo "times each press from the moment the button's report is sent to the moment its window"
+  echo "receives the key press. The peer is what a user would set up instead: xbindkeys binding F9 to"
+  echo "\`xdotool key space\`, timed from the F9 key press (XTest) to the same window's key press."
+  echo "Idle CPU comes from \`/proc/PID/schedstat\`, system calls from \`strace -c -f\`, resident"
+  echo "memory from \`VmRSS\`, start-up from the agent's start to its \`receiver connected\` line."
+  echo
+  echo "## Figures"
+  echo
+  echo "| figure | run 1 / run 2 | goal |"
+  echo "|---|---|---|"
+  echo "| press report → key press at the player, p50, p99 (ms, 10 ms tick) | $(pair agent_p50_ms agent_p99_ms) | p99 ≤ 2 |"
+  echo "| same through xbindkeys → \`xdotool key\`, p50, p99 (ms) | $(pair xbindkeys_xdotool_p50_ms xbindkeys_xdotool_p99_ms) | agent ≥ 10× faster at p99 |"
+  echo "| presses timed (agent) | $(both agent_presses) | |"
+  echo "| presses lost (agent) | $(both agent_lost) | |"
+  echo "| idle CPU, receiver streaming (% of a core) | $(both idle_cpu_streaming_percent) | ≤ 0.3 |"
+  echo "| idle CPU, no receiver (% of a core) | $(both idle_cpu_no_receiver_percent) | ≤ 0.3 |"
+  echo "| CPU per idle tick, receiver streaming (µs) | $(both cpu_per_idle_tick_us) | ≤ 30 |"
+  echo "| system calls per idle tick, streaming | $(both syscalls_per_idle_tick) | ≤ 4 |"
+  echo "| system calls per idle tick, no receiver | $(both syscalls_per_idle_tick_no_receiver) | ≤ 4 |"
+  echo "| resident memory (MiB) | $(both rss_mib) | ≤ 30 |"
+  echo "| start to first receiver connect (ms) | $(both start_to_connect_ms) | ≤ 80 |"
+  echo
+  echo "## In-process costs (Google Benchmark, \`build/bin/in_process_benchmark\`)"
+  echo
+  echo '```'
+  echo "$inprocess"
+  echo '```'
+  echo
+  cat bench/NOTES.md
+} >"$out"
+rm -f "${runs[@]}"
+echo "bench.sh: wrote $out"
