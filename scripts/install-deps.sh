@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins libqt6svg6 libhidapi-dev libx11-dev libxtst-dev libpulse-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the fuzz targets: clang with libFuzzer and its sanitizer runtimes
+  clang libclang-rt-14-dev
   # running on a machine without a desktop, and the tests' real services
   xvfb openbox xdotool x11-utils trayer imagemagick
   pulseaudio pulseaudio-utils dbus python3-dbusmock libglib2.0-bin procps
