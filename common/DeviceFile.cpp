@@ -10,6 +10,9 @@ namespace {
 constexpr std::string_view kMouseKey = "MOUSE_MOVEMENT = ";
 constexpr std::string_view kNameKey = "App_Name = ";
 constexpr std::string_view kEnd = "- END -";
+constexpr std::string_view kNoProgram = "None";
+
+bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != text.npos; }
 
 }  // namespace
 
@@ -73,9 +76,18 @@ std::string FormatDeviceFile(std::int32_t mouseSpeed,
   line("");
   line("CTRL " + std::string(kMouseKey) + std::to_string(mouseSpeed));
   line("");
-  for (const auto& program : programs) {
-    line(std::string(kNameKey) + program.name);
-    line(program.path);
+  // A nameless App_Name line is skipped when read, and its path line is then read as any other
+  // line: a key without a name is written as having no program unless it and the keys after it
+  // hold nothing at all.
+  std::size_t used = 0;
+  for (std::size_t key = 0; key < programs.size(); ++key) {
+    if (!Trim(programs[key].name).empty() || !Trim(programs[key].path).empty()) used = key + 1;
+  }
+  for (std::size_t key = 0; key < programs.size(); ++key) {
+    const bool nameless = Trim(programs[key].name).empty();
+    line(std::string(kNameKey) +
+         std::string(nameless && key < used ? kNoProgram : std::string_view(programs[key].name)));
+    line(programs[key].path);
   }
   line("");
   line(kEnd);
@@ -84,6 +96,12 @@ std::string FormatDeviceFile(std::int32_t mouseSpeed,
 
 Result<void> WriteDeviceFile(Files& files, const ConfigPaths& paths, std::int32_t mouseSpeed,
                              const std::array<ProgramAssignment, 3>& programs) {
+  for (std::size_t key = 0; key < programs.size(); ++key) {
+    const std::string application = "Application " + std::to_string(key + 1);
+    if (HoldsLineBreak(programs[key].name) || HoldsLineBreak(programs[key].path)) {
+      return Error{"the program or path of " + application + " holds a line break"};
+    }
+  }
   return files.WriteReplacing(paths.deviceFile, FormatDeviceFile(mouseSpeed, programs));
 }
 

@@ -48,10 +48,14 @@ Result<DeviceSetup> ParseDeviceFile(std::string_view text, DeviceFileRules rules
 Result<int> LoadDeviceFile(const Files& files, const ConfigPaths& paths, ProgramTable& table,
                            std::int32_t& mouseSpeed);
 
-// The file as the setup tool writes it: header, mouse speed and three program pairs.
+// The file as the setup tool writes it: header, mouse speed and three program pairs. A key
+// without a program name is written as "None", so that it reads back on its own key, except
+// after the last key that holds a name or a path, where it is left empty and is not read.
 std::string FormatDeviceFile(std::int32_t mouseSpeed,
                              const std::array<ProgramAssignment, 3>& programs);
 
+// Replaces device.txt with the file FormatDeviceFile gives. Refused, with the application key,
+// when a name or path holds a line break, which would shift every line after it.
 Result<void> WriteDeviceFile(Files& files, const ConfigPaths& paths, std::int32_t mouseSpeed,
                              const std::array<ProgramAssignment, 3>& programs);
 

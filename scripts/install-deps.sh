@@ -11,6 +11,8 @@ packages=(
   # the Debian package: cpack's dependency list comes from dpkg-shlibdeps, which needs file;
   # the install test validates the desktop entries
   dpkg-dev file desktop-file-utils
+  # the fuzz targets: clang with libFuzzer and its sanitizer runtimes
+  clang libclang-rt-14-dev
   # running on a machine without a desktop, and the tests' real services
   xvfb openbox xdotool x11-utils trayer imagemagick
   pulseaudio pulseaudio-utils dbus python3-dbusmock libglib2.0-bin procps

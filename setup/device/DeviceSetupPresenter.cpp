@@ -22,8 +22,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   });
 }
 
-bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != text.npos; }
-
 }  // namespace
 
 SetupVersion BuiltSetupVersion() { return {SV_VERSION_MAJOR, SV_VERSION_MINOR, SV_VERSION_PATCH}; }
@@ -246,12 +244,6 @@ void DeviceSetupPresenter::CMDOK_Click() {
   std::array<ProgramAssignment, kSlotCount> programs;
   for (std::size_t slot = 0; slot < programs.size(); ++slot) {
     programs[slot] = {slots_[slot].program, form_.appSlots[slot].pathBox};
-    // One line per name and per path: a line break would shift every line after it.
-    if (HoldsLineBreak(programs[slot].name) || HoldsLineBreak(programs[slot].path)) {
-      services_.ShowWarning("Cannot save the device setup: the program or path of Application " +
-                            std::to_string(slot + 1) + " holds a line break.");
-      return;
-    }
   }
   auto written =
       WriteDeviceFile(*services_.platform().files, services_.paths(), mouseSpeed_, programs);

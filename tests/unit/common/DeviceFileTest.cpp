@@ -4,6 +4,7 @@
 
 #include "DeviceFile.h"
 #include "SimFiles.h"
+#include "TextLines.h"
 
 namespace sv {
 namespace {
@@ -205,6 +206,69 @@ TEST_F(DeviceFileTest, ANameOnTheLastLineGetsAnEmptyPath) {
   EXPECT_EQ(Load(text), 1);
   EXPECT_EQ(table[0].name, "mpv");
   EXPECT_EQ(table[0].path, "");
+}
+
+// A line break would shift every line after it: the file would not read back as written.
+TEST_F(DeviceFileTest, RefusesALineBreakInANameOrPathAndKeepsTheOldFile) {
+  struct Case {
+    std::size_t key;
+    ProgramAssignment program;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {1,
+       {"mpv", "/opt/a\nApp_Name = mpv"},
+       "the program or path of Application 2 holds a line break"},
+      {0,
+       {"VLC\rmedia player", "/usr/bin/vlc"},
+       "the program or path of Application 1 holds a line break"},
+  };
+  ASSERT_TRUE(WriteDeviceFile(files, paths, 7, programs));
+  for (const auto& c : cases) {
+    auto changed = programs;
+    changed[c.key] = c.program;
+    auto result = WriteDeviceFile(files, paths, 9, changed);
+    ASSERT_FALSE(result) << c.reason;
+    EXPECT_EQ(result.error().message, c.reason);
+    EXPECT_EQ(files.Content(paths.deviceFile), FormatDeviceFile(7, programs)) << c.reason;
+  }
+}
+
+// A nameless App_Name line is skipped when read, and its path line read as any other: unless
+// nothing follows, such a key is written as having no program.
+TEST_F(DeviceFileTest, KeysWithoutANameReadBackOnTheirOwnKeys) {
+  struct Case {
+    std::array<ProgramAssignment, 3> written;
+    const char* nameLines;
+    std::vector<std::string> namesRead;
+  };
+  const Case cases[] = {
+      {{{{"", ""}, {"mpv", "/usr/bin/mpv"}, {"", ""}}}, "None|mpv|", {"None", "mpv"}},
+      {{{{"VLC", "/usr/bin/vlc"}, {"  ", "/usr/bin/x"}, {"mpv", "/usr/bin/mpv"}}},
+       "VLC|None|mpv",
+       {"VLC", "None", "mpv"}},
+      {{{{"VLC", "/usr/bin/vlc"}, {"", "App_Name = mpv"}, {"", ""}}}, "VLC|None|", {"VLC", "None"}},
+      {{{{"VLC", "/usr/bin/vlc"}, {"", ""}, {"", ""}}}, "VLC||", {"VLC"}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteDeviceFile(files, paths, 5, c.written));
+    // The name lines are lines 5, 7 and 9.
+    std::string nameLines;
+    LineReader reader(*files.Content(paths.deviceFile));
+    for (int skipped = 0; skipped < 4; ++skipped) reader.Next();
+    for (int key = 0; key < 3; ++key, reader.Next()) {
+      auto name = TextAfter(reader.Next().value_or(""), "App_Name = ");
+      ASSERT_TRUE(name) << c.nameLines;
+      nameLines += (key == 0 ? "" : "|") + std::string(*name);
+    }
+    EXPECT_EQ(nameLines, c.nameLines);
+    table = MakeProgramTable(3, 5);
+    ASSERT_EQ(LoadAgain(), static_cast<int>(c.namesRead.size())) << c.nameLines;
+    for (std::size_t key = 0; key < c.namesRead.size(); ++key) {
+      EXPECT_EQ(table[key].name, c.namesRead[key]) << c.nameLines;
+      EXPECT_EQ(table[key].path, c.written[key].path) << c.nameLines;
+    }
+  }
 }
 
 TEST_F(DeviceFileTest, AFailedWriteKeepsTheOldFile) {

@@ -405,7 +405,24 @@ TEST_F(SetupFixture, APathWithALineBreakIsNotSaved) {
   ASSERT_EQ(sim.messages.texts().size(), 1u);
   EXPECT_EQ(sim.messages.texts()[0],
             "Cannot save the device setup: the program or path of Application 2 holds a line "
-            "break.");
+            "break");
+}
+
+TEST_F(SetupFixture, AKeyLeftWithoutAProgramBeforeAnAssignedOneKeepsItsPlace) {
+  PutDevice(DeviceFile("CTRL MOUSE_MOVEMENT = 4", {{"Player B", "/usr/bin/player-b"}}));
+  LoadOrFail();
+  presenter.cboAppList_Click(2, 3);  // Player C on key 3; key 2 still shows no selection
+  presenter.CMDOK_Click();
+  ASSERT_TRUE(view.closed);
+  EXPECT_EQ(Device(), DeviceFile("CTRL MOUSE_MOVEMENT = 4", {{"Player B", "/usr/bin/player-b"},
+                                                             {"None", ""},
+                                                             {"Player C", "/usr/bin/player-c"}}));
+
+  SetupBench reopened;
+  reopened.PutDevice(*Device());
+  reopened.LoadOrFail();
+  EXPECT_EQ(reopened.presenter.slotProgram(1), "None");
+  EXPECT_EQ(reopened.presenter.slotProgram(2), "Player C");
 }
 
 TEST_F(SetupFixture, AnInvalidDeviceTxtEndsTheSetupToolBeforeTheWindowShows) {
