@@ -254,7 +254,8 @@ TEST_F(DeviceFileTest, KeysWithoutANameReadBackOnTheirOwnKeys) {
     ASSERT_TRUE(WriteDeviceFile(files, paths, 5, c.written));
     // The name lines are lines 5, 7 and 9.
     std::string nameLines;
-    LineReader reader(*files.Content(paths.deviceFile));
+    const std::string written = files.Content(paths.deviceFile).value_or("");
+    LineReader reader(written);
     for (int skipped = 0; skipped < 4; ++skipped) reader.Next();
     for (int key = 0; key < 3; ++key, reader.Next()) {
       auto name = TextAfter(reader.Next().value_or(""), "App_Name = ");
