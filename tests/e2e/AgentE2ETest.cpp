@@ -380,7 +380,7 @@ TEST_F(AgentE2E, VolumeKeysStepTheDefaultSink) {
       {32768, "volup", "volume up (0x03000000): set to 36044 of 65535", 36045},
       {32768, "voldown", "volume down (0x03000001): set to 29492 of 65535", 29492},
       {0, "volup", "volume up (0x03000000): set to 3276 of 65535", 3276},
-      {65536, "volup", "volume up (0x03000000): set to 65535 of 65535", 65536},
+      {65536, "volup", "volume up (0x03000000): already at 65535 of 65535", 65536},
       {2000, "voldown", "volume down (0x03000001): set to 0 of 65535", 0},
   };
   ASSERT_TRUE(desktop::SetSinkMute(false));

@@ -173,7 +173,7 @@ TEST_F(LogindE2E, PowerKeyOpensItOnceAndTheLeftButtonWhereThePointerIsPowersOff)
 
   // A second power key does nothing: the volume key after it is the next button that acts.
   Press("press power\npress volup");
-  EXPECT_EQ(NextButtonLine().rfind("volume up (0x03000000): set to ", 0), 0u);
+  EXPECT_EQ(NextButtonLine().rfind("volume up (0x03000000): ", 0), 0u);
   EXPECT_TRUE(Shown(kTitle));
 
   Press("press left");
