@@ -220,14 +220,22 @@ class LoopProbe {
     protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
     ping_ = XInternAtom(display_, "_NET_WM_PING", False);
     pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
-    XSelectInput(display_, root_, SubstructureNotifyMask);
-    target_ = FindPinged(root_, agent);
-    if (!target_) Fail("the agent has no window that answers pings");
+    // The answer goes to the root window, to those who watch its structure.
+    XSelectInput(display_, root_, StructureNotifyMask | SubstructureNotifyMask);
+    // Not every window of the agent's is one its toolkit answers for: the first that answers.
+    std::vector<Window> candidates;
+    FindPingable(root_, agent, candidates);
+    for (Window candidate : candidates) {
+      target_ = candidate;
+      if (Ping([] {}, 500ms)) return;
+    }
+    Fail("the agent has no window that answers pings");
   }
   ~LoopProbe() { XCloseDisplay(display_); }
 
-  // The round trip of one ping, serving `idle` meanwhile; nothing after 2 s.
-  std::optional<Clock::duration> Ping(const std::function<void()>& idle) {
+  // The round trip of one ping, serving `idle` meanwhile; nothing after `timeout`.
+  std::optional<Clock::duration> Ping(const std::function<void()>& idle,
+                                      Clock::duration timeout = 2s) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = target_;
@@ -239,7 +247,7 @@ class LoopProbe {
     const auto sent = Clock::now();
     XSendEvent(display_, target_, False, NoEventMask, &event);
     XFlush(display_);
-    while (Clock::now() - sent < 2s) {
+    while (Clock::now() - sent < timeout) {
       while (XPending(display_)) {
         XNextEvent(display_, &event);
         if (event.type == ClientMessage && event.xclient.message_type == protocols_ &&
@@ -256,15 +264,13 @@ class LoopProbe {
   }
 
  private:
-  Window FindPinged(Window window, pid_t agent) {
-    if (OwnedBy(window, agent) && AnswersPings(window)) return window;
+  void FindPingable(Window window, pid_t agent, std::vector<Window>& found) {
+    if (OwnedBy(window, agent) && AnswersPings(window)) found.push_back(window);
     Window rootReturn, parent, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display_, window, &rootReturn, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) found = FindPinged(children[i], agent);
+    if (!XQueryTree(display_, window, &rootReturn, &parent, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) FindPingable(children[i], agent, found);
     if (children) XFree(children);
-    return found;
   }
 
   bool OwnedBy(Window window, pid_t agent) {

@@ -32,10 +32,11 @@ void EventLoopRead::Begin(std::span<std::uint8_t> report, std::chrono::milliseco
   if (heldOutcome_) {
     std::copy_n(held_.begin(), std::min(held_.size(), report.size()), report.begin());
     const HidReadOutcome outcome = *std::exchange(heldOutcome_, std::nullopt);
+    // Reports come ahead of the reads: the next read will find its report there too.
+    if (watching_) Watch(false);
     return done(outcome);
   }
   if (!watching_) {
-    // The notifier rested because more was waiting: it may still be.
     const HidReadOutcome outcome = tryRead_(report);
     if (outcome != HidReadOutcome::TimedOut) return done(outcome);
     Watch(true);
@@ -52,7 +53,7 @@ void EventLoopRead::Readable() {
     return;
   }
   if (heldOutcome_) {
-    // Left in the device until a read has taken the held one, without waking the loop meanwhile.
+    // Left in the device for the next reads, without waking the loop meanwhile.
     Watch(false);
     return;
   }

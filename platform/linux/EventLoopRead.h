@@ -17,11 +17,14 @@ namespace sv {
 // One device read at a time, waited for through the Qt event loop: a notifier on the device's
 // descriptor wakes it and a single-shot timer ends the wait at the read time-out.
 //
-// The notifier stays on between reads, so that an idle tick costs no toggling of the event
-// loop's descriptor set: a report that comes while no read waits is taken at once and held for
-// the next read, which then ends without waiting. At most one report is held; while one is and the
-// device has more, the notifier rests and the next reads take them straight from the device, in
-// order, until it is empty again. A failure or a refused packet is held the same way.
+// Each change of the notifier costs the event loop a wake-up of its own, and each report that
+// comes between reads another one, so the notifier changes only when the pace of the reports
+// does. While the reads have to wait for their reports it stays on between reads: a report that
+// comes meanwhile is taken and held for the next read, which then ends within its call. While the
+// reports come ahead of the reads (one was held, or more came than one), it rests: each read takes
+// its report straight from the device, in order, and only one that finds none turns the notifier
+// on again and waits. At most one report is held; a failure or a refused packet is held the same
+// way.
 class EventLoopRead {
  public:
   // Takes one report into `into` (zeroed, `reportLength` bytes) without waiting; TimedOut when

@@ -150,6 +150,30 @@ TEST_F(HidrawDeviceTest, AReportThatComesBetweenReadsIsHeldAndAnsweredAtOnce) {
   EXPECT_EQ(report, (Bytes{0x00, 0x22, 0x00, 0x00}));
 }
 
+TEST_F(HidrawDeviceTest, ReportsThatKeepComingAheadOfTheReadsAreEachReadAtOnce) {
+  Plug({4, true});
+  for (std::uint8_t key = 1; key <= 5; ++key) {
+    SCOPED_TRACE(key);
+    Send({0x00, key, 0x00, 0x00});
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ReadResult result = Read();
+    EXPECT_TRUE(result.atOnce);
+    EXPECT_EQ(result.report, (Bytes{0x00, key, 0x00, 0x00}));
+  }
+  // A read that finds none waits for it again.
+  std::optional<HidReadOutcome> outcome;
+  Bytes report(4);
+  device->BeginRead(report, 2000ms, [&](HidReadOutcome got) { outcome = got; });
+  EXPECT_FALSE(outcome.has_value());
+  Send({0x00, 0x06, 0x00, 0x00});
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!outcome && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  EXPECT_EQ(outcome, HidReadOutcome::Report);
+  EXPECT_EQ(report, (Bytes{0x00, 0x06, 0x00, 0x00}));
+}
+
 TEST_F(HidrawDeviceTest, ReportsThatPiledUpBetweenReadsComeOnePerReadInOrder) {
   Plug({4, true});
   for (std::uint8_t key = 1; key <= 4; ++key) Send({0x00, key, 0x00, 0x00});
