@@ -4,6 +4,7 @@
 // report it sends to the key press its window receives. The same presses go through xbindkeys and
 // `xdotool key`, the set-up a user would make instead, side by side. Prints one "name value" line
 // per figure.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -117,8 +118,7 @@ class Receiver {
       send(client_, hello.data(), hello.size(), MSG_NOSIGNAL);
       lastSent_ = Clock::time_point{};
     }
-    if (client_ >= 0 && Clock::now() - lastSent_ >= std::chrono::milliseconds(kTickMs) &&
-        Drained()) {
+    if (client_ >= 0 && Clock::now() - lastSent_ >= period_ && Drained()) {
       Send(0);
     }
   }
@@ -131,6 +131,9 @@ class Receiver {
   }
 
   bool Connected() const { return client_ >= 0; }
+
+  // How often an idle report goes: one per tick, or slower to make each read wait.
+  void SetPeriod(std::chrono::milliseconds period) { period_ = period; }
 
  private:
   bool Drained() const {
@@ -149,6 +152,7 @@ class Receiver {
   int listener_ = -1;
   int client_ = -1;
   Clock::time_point lastSent_{};
+  std::chrono::milliseconds period_{kTickMs};
 };
 
 // The player: a mapped window of kPlayerClass with the focus, noting when Space arrives.
@@ -203,6 +207,101 @@ class Player {
   Display* display_;
   Window window_;
   KeyCode space_;
+};
+
+// Pings the agent's event loop through one of its X windows (_NET_WM_PING, which Qt answers on
+// the user-interface thread): a ping that comes while the loop is busy or blocked waits for it.
+class LoopProbe {
+ public:
+  explicit LoopProbe(pid_t agent) {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) Fail("no X display");
+    root_ = DefaultRootWindow(display_);
+    protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
+    ping_ = XInternAtom(display_, "_NET_WM_PING", False);
+    pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
+    // The answer goes to the root window, to those who watch its structure.
+    XSelectInput(display_, root_, StructureNotifyMask | SubstructureNotifyMask);
+    // Not every window of the agent's is one its toolkit answers for: the first that answers.
+    std::vector<Window> candidates;
+    FindPingable(root_, agent, candidates);
+    for (Window candidate : candidates) {
+      target_ = candidate;
+      if (Ping([] {}, 500ms)) return;
+    }
+    Fail("the agent has no window that answers pings");
+  }
+  ~LoopProbe() { XCloseDisplay(display_); }
+
+  // The round trip of one ping, serving `idle` meanwhile; nothing after `timeout`.
+  std::optional<Clock::duration> Ping(const std::function<void()>& idle,
+                                      Clock::duration timeout = 2s) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target_;
+    event.xclient.message_type = protocols_;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping_);
+    event.xclient.data.l[1] = ++serial_;
+    event.xclient.data.l[2] = static_cast<long>(target_);
+    const auto sent = Clock::now();
+    XSendEvent(display_, target_, False, NoEventMask, &event);
+    XFlush(display_);
+    while (Clock::now() - sent < timeout) {
+      while (XPending(display_)) {
+        XNextEvent(display_, &event);
+        if (event.type == ClientMessage && event.xclient.message_type == protocols_ &&
+            event.xclient.data.l[0] == static_cast<long>(ping_) &&
+            event.xclient.data.l[1] == serial_) {
+          return Clock::now() - sent;
+        }
+      }
+      pollfd entry{ConnectionNumber(display_), POLLIN, 0};
+      poll(&entry, 1, 1);
+      idle();
+    }
+    return std::nullopt;
+  }
+
+ private:
+  void FindPingable(Window window, pid_t agent, std::vector<Window>& found) {
+    if (OwnedBy(window, agent) && AnswersPings(window)) found.push_back(window);
+    Window rootReturn, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, window, &rootReturn, &parent, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) FindPingable(children[i], agent, found);
+    if (children) XFree(children);
+  }
+
+  bool OwnedBy(Window window, pid_t agent) {
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    bool owned = XGetWindowProperty(display_, window, pidAtom_, 0, 1, False, XA_CARDINAL, &type,
+                                    &format, &items, &after, &data) == Success &&
+                 data && items == 1 &&
+                 static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == agent;
+    if (data) XFree(data);
+    return owned;
+  }
+
+  bool AnswersPings(Window window) {
+    Atom* atoms = nullptr;
+    int count = 0;
+    bool answers = false;
+    if (XGetWMProtocols(display_, window, &atoms, &count)) {
+      answers = std::find(atoms, atoms + count, ping_) != atoms + count;
+      XFree(atoms);
+    }
+    return answers;
+  }
+
+  Display* display_;
+  Window root_;
+  Window target_ = 0;
+  Atom protocols_, ping_, pidAtom_;
+  long serial_ = 0;
 };
 
 // A child process; SIGTERM and a wait at the end.
@@ -381,6 +480,28 @@ int main(int argc, char** argv) {
   std::printf("syscalls_per_idle_tick %.1f\n",
               SystemCalls(sonavista.pid(), idleSpan, serve, installation.root) / idleTicks);
   std::printf("rss_mib %.1f\n", ResidentKiB(sonavista.pid()) / 1024.0);
+
+  // The event loop while each read waits long: reports 150 ms apart, the read time-out 200 ms.
+  receiver.SetPeriod(150ms);
+  {
+    LoopProbe probe(sonavista.pid());
+    std::vector<double> pings;
+    const auto end = Clock::now() + idleSpan;
+    while (Clock::now() < end) {
+      if (auto answered = probe.Ping(serve)) pings.push_back(Milliseconds(*answered));
+      Idle(std::chrono::microseconds(1000 + std::rand() % 4000), serve);
+    }
+    std::sort(pings.begin(), pings.end());
+    const auto late = std::count_if(pings.begin(), pings.end(), [](double ms) { return ms > 5; });
+    std::printf("loop_pings %zu\nloop_ping_p50_ms %.2f\nloop_ping_p99_ms %.2f\n", pings.size(),
+                pings.empty() ? -1.0 : pings[pings.size() / 2],
+                pings.empty() ? -1.0 : pings[std::min(pings.size() - 1, pings.size() * 99 / 100)]);
+    std::printf("loop_blocked_percent %.1f\n",
+                pings.empty()
+                    ? -1.0
+                    : 100.0 * static_cast<double>(late) / static_cast<double>(pings.size()));
+  }
+  receiver.SetPeriod(std::chrono::milliseconds(kTickMs));
 
   receiver.Unplug();
   if (!sonavista.WaitForLine("receiver disconnected", [] {})) Fail("the agent did not let go");

@@ -36,9 +36,10 @@ class HidDevice {
   // Asks for one input report and waits at most `timeout` for it through the event loop, never
   // in a blocking call. `done` gets the outcome once, with the report copied into `report` (byte
   // 0 the report identifier, 0 for devices without numbered reports; bytes beyond what arrived
-  // are left as they are); `report` must stay valid until then. A real device answers from the
-  // event loop, after this call has returned; the simulated one answers within it. Destroying
-  // the device drops a read still waiting, and `done` is then never called. One read at a time.
+  // are 0 on a real device); `report` must stay valid until then. A report that is there already
+  // is answered within this call, one still to come from the event loop; the simulated device
+  // answers within it. Destroying the device drops a read still waiting, and `done` is then never
+  // called. One read at a time.
   virtual void BeginRead(std::span<std::uint8_t> report, std::chrono::milliseconds timeout,
                          std::function<void(HidReadOutcome)> done) = 0;
 

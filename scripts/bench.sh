@@ -54,6 +54,9 @@ pair() { echo "$(figure "$1" "${runs[0]}"), $(figure "$2" "${runs[0]}") / $(figu
   echo "\`xdotool key space\`, timed from the F9 key press (XTest) to the same window's key press."
   echo "Idle CPU comes from \`/proc/PID/schedstat\`, system calls from \`strace -c -f\`, resident"
   echo "memory from \`VmRSS\`, start-up from the agent's start to its \`receiver connected\` line."
+  echo "The event loop is pinged through one of the agent's X windows (\`_NET_WM_PING\`, answered"
+  echo "on its user-interface thread) every 1 to 5 ms while the receiver sends a report only every"
+  echo "150 ms, so that most reads wait; a ping that comes while the loop is blocked waits too."
   echo
   echo "## Figures"
   echo
@@ -63,6 +66,8 @@ pair() { echo "$(figure "$1" "${runs[0]}"), $(figure "$2" "${runs[0]}") / $(figu
   echo "| same through xbindkeys → \`xdotool key\`, p50, p99 (ms) | $(pair xbindkeys_xdotool_p50_ms xbindkeys_xdotool_p99_ms) | agent ≥ 10× faster at p99 |"
   echo "| presses timed (agent) | $(both agent_presses) | |"
   echo "| presses lost (agent) | $(both agent_lost) | |"
+  echo "| share of time the event loop is blocked: pings answered later than 5 ms, receiver 150 ms apart (%) | $(both loop_blocked_percent) | ≤ 5 |"
+  echo "| event loop ping round trip, p50, p99 (ms) | $(pair loop_ping_p50_ms loop_ping_p99_ms) | |"
   echo "| idle CPU, receiver streaming (% of a core) | $(both idle_cpu_streaming_percent) | ≤ 0.3 |"
   echo "| idle CPU, no receiver (% of a core) | $(both idle_cpu_no_receiver_percent) | ≤ 0.3 |"
   echo "| CPU per idle tick, receiver streaming (µs) | $(both cpu_per_idle_tick_us) | ≤ 30 |"

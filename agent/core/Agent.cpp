@@ -55,13 +55,14 @@ bool Agent::Start() {
       platform_, *this, windows_, RepeatDelays{values.volumeRepeatDelay, values.buttonRepeatDelay},
       hooks_.log, hooks_.notice);
   link_.Configure(std::chrono::milliseconds(values.readTimeoutMs), values.aaAllowance);
-  dispatcher_->volume().OpenMixer();
   osCode_ = OsVersionCode(*platform_.version);
 
   tray_.Load();
   const bool connected = link_.ConnectReceiver();
   shownState_ = connected;
   tray_.SetTrayIconState(connected);
+  // The sound server's connection shows nothing and takes a while: the receiver goes first.
+  dispatcher_->volume().OpenMixer();
   StartTimer();
 
   if (!configuration_.DeviceFileExists()) {

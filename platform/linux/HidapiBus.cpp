@@ -5,21 +5,22 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <vector>
 
-#include "EventLoopRead.h"
 #include "HidReportDescriptor.h"
+#include "HidrawDevice.h"
+#include "InotifyWatch.h"
+#include "WatchedHidBus.h"
 
 namespace sv {
 
 namespace {
 
-// The kernel's limits for one report and one report descriptor.
-constexpr std::size_t kReportLimit = 16384;
+// The kernel's limit for one report descriptor.
 constexpr std::size_t kDescriptorLimit = 4096;
 
 std::string Narrow(const wchar_t* text) {
@@ -61,46 +62,6 @@ struct DeviceCloser {
 };
 using DeviceHandle = std::unique_ptr<hid_device, DeviceCloser>;
 
-class HidapiDevice final : public HidDevice {
- public:
-  // hidapi hands out no descriptor to wait on, so a read polls it without waiting.
-  HidapiDevice(DeviceHandle handle, InputReportLayout layout)
-      : handle_(std::move(handle)),
-        layout_(layout),
-        attributes_(AttributesOf(handle_.get())),
-        read_(-1, [this] { return TakeReport(); }) {}
-
-  std::size_t InputReportLength() const override { return layout_.inputReportLength; }
-  std::optional<HidAttributes> Attributes() const override { return attributes_; }
-
-  void BeginRead(std::span<std::uint8_t> report, std::chrono::milliseconds timeout,
-                 std::function<void(HidReadOutcome)> done) override {
-    report_ = report;
-    read_.Begin(timeout, std::move(done));
-  }
-
- private:
-  HidReadOutcome TakeReport() {
-    int got = hid_read_timeout(handle_.get(), buffer_.data(), buffer_.size(), 0);
-    if (got < 0) return HidReadOutcome::Failed;
-    if (got == 0) return HidReadOutcome::TimedOut;
-    // Without numbered reports hidraw gives the data alone; byte 0 stays the caller's 0.
-    const std::size_t offset = layout_.numberedReports ? 0 : 1;
-    if (report_.size() > offset) {
-      std::copy_n(buffer_.begin(), std::min(static_cast<std::size_t>(got), report_.size() - offset),
-                  report_.begin() + offset);
-    }
-    return HidReadOutcome::Report;
-  }
-
-  DeviceHandle handle_;
-  InputReportLayout layout_;
-  std::optional<HidAttributes> attributes_;
-  std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(kReportLimit);
-  std::span<std::uint8_t> report_;
-  EventLoopRead read_;
-};
-
 class HidapiBus final : public HidBus {
  public:
   HidapiBus() { hid_init(); }
@@ -127,16 +88,27 @@ class HidapiBus final : public HidBus {
     return *attributes;
   }
 
+  // hidapi offers no descriptor to wait on: the node is read directly.
   Result<std::unique_ptr<HidDevice>> Open(const std::string& path) override {
-    DeviceHandle handle(hid_open_path(path.c_str()));
-    if (!handle) return Error{"open " + path + ": " + Narrow(hid_error(nullptr))};
+    std::optional<HidAttributes> attributes;
+    {
+      DeviceHandle handle(hid_open_path(path.c_str()));
+      if (!handle) return Error{"open " + path + ": " + Narrow(hid_error(nullptr))};
+      attributes = AttributesOf(handle.get());
+    }
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return Error{"open " + path + ": " + std::strerror(errno)};
     InputReportLayout layout = ReadInputReportLayout(path).value_or(InputReportLayout{});
-    return std::unique_ptr<HidDevice>(std::make_unique<HidapiDevice>(std::move(handle), layout));
+    return MakeHidrawDevice(descriptor, layout, attributes);
   }
 };
 
 }  // namespace
 
-std::unique_ptr<HidBus> MakeHidapiBus() { return std::make_unique<HidapiBus>(); }
+std::unique_ptr<HidBus> MakeHidapiBus() {
+  // The watch comes first, so that no node made while the bus enumerates goes unseen.
+  auto watch = MakeDeviceNodeWatch("/dev", "hidraw");
+  return MakeWatchedHidBus(std::make_unique<HidapiBus>(), std::move(watch));
+}
 
 }  // namespace sv

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace sv {
 
@@ -15,14 +16,19 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kEntryEvents =
     IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+// udev sets a node's owner and mode after creating it: the attribute change is what makes it
+// usable.
+constexpr std::uint32_t kNodeEvents =
+    IN_CREATE | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 constexpr std::uint32_t kWatchLost = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 
 class InotifyWatch final : public DirectoryWatch {
  public:
-  explicit InotifyWatch(const std::string& directory)
-      : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+  // Only events on entries whose names begin with `namePrefix` count.
+  InotifyWatch(const std::string& directory, std::uint32_t events, std::string namePrefix)
+      : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), namePrefix_(std::move(namePrefix)) {
     if (descriptor_ >= 0 &&
-        inotify_add_watch(descriptor_, directory.c_str(), kEntryEvents | IN_ONLYDIR) < 0) {
+        inotify_add_watch(descriptor_, directory.c_str(), events | IN_ONLYDIR) < 0) {
       CloseDescriptor();
     }
   }
@@ -42,11 +48,16 @@ class InotifyWatch final : public DirectoryWatch {
         CloseDescriptor();
         return true;
       }
-      changed = true;
       for (std::size_t at = 0; at + sizeof(inotify_event) <= static_cast<std::size_t>(got);) {
         inotify_event event;
         std::memcpy(&event, buffer_.data() + at, sizeof event);
         if (event.mask & kWatchLost) CloseDescriptor();
+        const std::string_view name(
+            buffer_.data() + at + sizeof event,
+            event.len ? strnlen(buffer_.data() + at + sizeof event, event.len) : 0);
+        if (event.mask & (kWatchLost | IN_Q_OVERFLOW) || name.starts_with(namePrefix_)) {
+          changed = true;
+        }
         at += sizeof event + event.len;
       }
     }
@@ -67,6 +78,7 @@ class InotifyWatch final : public DirectoryWatch {
   }
 
   int descriptor_;
+  std::string namePrefix_;
   Clock::time_point lastLook_{};
   // Room for many events with names; an overflow is itself an event (IN_Q_OVERFLOW).
   alignas(inotify_event) std::array<char, 4096> buffer_{};
@@ -75,7 +87,12 @@ class InotifyWatch final : public DirectoryWatch {
 }  // namespace
 
 std::unique_ptr<DirectoryWatch> MakeInotifyWatch(const std::string& directory) {
-  return std::make_unique<InotifyWatch>(directory);
+  return std::make_unique<InotifyWatch>(directory, kEntryEvents, "");
+}
+
+std::unique_ptr<DirectoryWatch> MakeDeviceNodeWatch(const std::string& directory,
+                                                    const std::string& namePrefix) {
+  return std::make_unique<InotifyWatch>(directory, kNodeEvents, namePrefix);
 }
 
 }  // namespace sv

@@ -17,4 +17,10 @@ inline constexpr std::chrono::seconds kWatchFallbackPoll{1};
 // directory itself is removed or moved.
 std::unique_ptr<DirectoryWatch> MakeInotifyWatch(const std::string& directory);
 
+// A watch on the device nodes in `directory` whose names begin with `namePrefix`: created,
+// removed, renamed, or their owner or mode changed. Writes to nodes do not count. Falls back as
+// MakeInotifyWatch does.
+std::unique_ptr<DirectoryWatch> MakeDeviceNodeWatch(const std::string& directory,
+                                                    const std::string& namePrefix);
+
 }  // namespace sv

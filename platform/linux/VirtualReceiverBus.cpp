@@ -102,7 +102,8 @@ class VirtualReceiverDevice final : public HidDevice {
  public:
   explicit VirtualReceiverDevice(Connection connection)
       : connection_(std::move(connection)),
-        read_(connection_.socket.fd(), [this] { return TakePacket(); }) {}
+        read_(connection_.socket.fd(), std::min<std::size_t>(InputReportLength(), kPacketLimit),
+              [this](std::span<std::uint8_t> into) { return TakePacket(into); }) {}
 
   std::size_t InputReportLength() const override { return connection_.hello.reportLength; }
 
@@ -113,15 +114,14 @@ class VirtualReceiverDevice final : public HidDevice {
 
   void BeginRead(std::span<std::uint8_t> report, std::chrono::milliseconds timeout,
                  std::function<void(HidReadOutcome)> done) override {
-    report_ = report;
-    read_.Begin(timeout, std::move(done));
+    read_.Begin(report, timeout, std::move(done));
   }
 
   std::string MalformedReason() const override { return malformed_; }
 
  private:
   // Queued reports come before the end of a closed connection.
-  HidReadOutcome TakePacket() {
+  HidReadOutcome TakePacket(std::span<std::uint8_t> into) {
     const int fd = connection_.socket.fd();
     for (;;) {
       ssize_t got = recv(fd, packet_.data(), packet_.size(), MSG_DONTWAIT | MSG_TRUNC);
@@ -138,7 +138,7 @@ class VirtualReceiverDevice final : public HidDevice {
                      std::to_string(InputReportLength());
         return HidReadOutcome::Malformed;
       }
-      std::copy_n(packet_.begin(), std::min(length, report_.size()), report_.begin());
+      std::copy_n(packet_.begin(), std::min(length, into.size()), into.begin());
       return HidReadOutcome::Report;
     }
   }
@@ -146,7 +146,6 @@ class VirtualReceiverDevice final : public HidDevice {
   Connection connection_;
   std::array<std::uint8_t, kPacketLimit> packet_{};
   std::string malformed_;
-  std::span<std::uint8_t> report_;
   EventLoopRead read_;
 };
 
