@@ -60,6 +60,10 @@ class HidBus {
   virtual Result<HidAttributes> ProbeAttributes(const std::string& path) = 0;
 
   virtual Result<std::unique_ptr<HidDevice>> Open(const std::string& path) = 0;
+
+  // Where the bus looks when that is not the machine's own HID devices (a socket), for
+  // messages; empty for the machine's devices.
+  virtual std::string Place() const { return {}; }
 };
 
 }  // namespace sv

@@ -17,10 +17,10 @@ Result<std::string> FindReceiverPath(HidBus& bus, std::uint16_t vendorId, std::u
       return path;
     }
   }
-  char line[64];
-  std::snprintf(line, sizeof line, "receiver not found (vendor 0x%04X, product 0x%04X)", vendorId,
-                productId);
-  return Error{line + unreadable};
+  char ids[48];
+  std::snprintf(ids, sizeof ids, " (vendor 0x%04X, product 0x%04X)", vendorId, productId);
+  const std::string place = bus.Place();
+  return Error{"receiver not found" + (place.empty() ? "" : " at " + place) + ids + unreadable};
 }
 
 ReceiverLink::ReceiverLink(HidBus& bus, const bool& iconShowsConnected,

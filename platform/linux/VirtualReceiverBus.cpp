@@ -166,6 +166,8 @@ class VirtualReceiverBus final : public HidBus {
     return HidAttributes{hello.vendorId, hello.productId, hello.releaseNumber};
   }
 
+  std::string Place() const override { return socketPath_; }
+
   Result<std::unique_ptr<HidDevice>> Open(const std::string& path) override {
     auto connection = Connect(path);
     if (!connection) return connection.error();

@@ -118,7 +118,8 @@ TEST_F(ReceiverFaultsE2E, AReceiverThatBreaksTheProtocolIsRefusedAndTheNextGoodR
   Packet wrongMagic = hello;
   wrongMagic[3] = '2';
   const Packet shortHello(hello.begin(), hello.begin() + 6);
-  const std::string notFound = "receiver not found (vendor 0x0AD1, product 0x17F2); " + Socket() +
+  const std::string notFound = "receiver not found at " + Socket() +
+                               " (vendor 0x0AD1, product 0x17F2); " + Socket() +
                                ": not a virtual receiver: ";
   auto lengthRefused = [&](int length) {
     return "receiver refused: " + Socket() + " has input reports of " + std::to_string(length) +

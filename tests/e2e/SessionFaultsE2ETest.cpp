@@ -119,7 +119,8 @@ TEST_F(SessionFaultsE2E, NothingTheAgentHeldStaysHeldAfterASuspend) {
     receiver_.Unplug();
     receiver_.Stream(kTick);
     ASSERT_TRUE(EmitPrepareForSleep(false));
-    ASSERT_TRUE(agent_.Next(Is("receiver not found (vendor 0x0AD1, product 0x17F2)"), 10s));
+    ASSERT_TRUE(agent_.Next(
+        Is("receiver not found at " + Socket() + " (vendor 0x0AD1, product 0x17F2)"), 10s));
 
     const auto held = desktop::Held();
     ASSERT_TRUE(held);
