@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -484,6 +485,8 @@ int main(int argc, char** argv) {
 
   // Each press: the button's report, idle reports until the player has Space, the release's
   // report. `actions` gets the part from the agent's read of the press to the key press.
+  std::mt19937 random(13);
+  std::uniform_int_distribution<int> phase(0, kTickMs * 1000 - 1);
   auto measure = [&](int count, const std::function<Clock::time_point()>& press,
                      std::vector<double>* actions = nullptr) {
     std::vector<double> latencies;
@@ -496,7 +499,9 @@ int main(int argc, char** argv) {
           actions->push_back(Milliseconds(*arrived - *read));
       }
       receiver.Release();
-      Idle(std::chrono::milliseconds(3 * kTickMs), serve);
+      // Presses come at any moment of a tick, not a whole number of ticks after the last one.
+      Idle(std::chrono::milliseconds(3 * kTickMs) + std::chrono::microseconds(phase(random)),
+           serve);
     }
     return latencies;
   };
