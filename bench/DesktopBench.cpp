@@ -29,7 +29,12 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
+#include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,7 +113,8 @@ class Receiver {
     client_ = listener_ = -1;
   }
 
-  // Takes a waiting connection and greets it; streams an idle report when the last one was read.
+  // Takes a waiting connection and greets it; streams idle reports as the virtual remote does:
+  // one per tick-long slot, left out while the agent has not read the last report.
   void Serve() {
     pollfd entry{listener_, POLLIN, 0};
     if (listener_ >= 0 && poll(&entry, 1, 0) == 1) {
@@ -116,19 +122,35 @@ class Receiver {
       client_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       const auto hello = sv::EncodeHello({0x0AD1, 0x17F2, 0x0105, 4});
       send(client_, hello.data(), hello.size(), MSG_NOSIGNAL);
-      lastSent_ = Clock::time_point{};
+      nextSlot_ = Clock::now();
     }
-    if (client_ >= 0 && Clock::now() - lastSent_ >= period_ && Drained()) {
-      Send(0);
+    if (client_ < 0) return;
+    const auto now = Clock::now();
+    if (pressSent_ && !pressRead_ && Drained()) pressRead_ = now;
+    if (now >= nextSlot_) {
+      if (Drained()) Send(0);
+      nextSlot_ += period_;
+      if (nextSlot_ <= now) nextSlot_ = now + period_;
     }
   }
 
-  // Waits until the agent has read everything sent, then sends the button; the time it went.
+  // A button goes down: its report is sent at once, as a receiver does, behind any report the
+  // agent has not read yet. The time it went.
   Clock::time_point Press(std::uint8_t key) {
-    const auto deadline = Clock::now() + 2s;
-    while (!Drained() && Clock::now() < deadline) usleep(100);
-    return Send(key);
+    pressRead_.reset();
+    pressSent_ = Send(key);
+    return *pressSent_;
   }
+
+  // The button comes up again: a report of no button, at once.
+  void Release() {
+    pressSent_.reset();
+    pressRead_.reset();
+    if (client_ >= 0) Send(0);
+  }
+
+  // When the agent had read the last press (noticed while serving), if it had.
+  std::optional<Clock::time_point> PressRead() const { return pressRead_; }
 
   bool Connected() const { return client_ >= 0; }
 
@@ -153,6 +175,9 @@ class Receiver {
   int client_ = -1;
   Clock::time_point lastSent_{};
   std::chrono::milliseconds period_{kTickMs};
+  Clock::time_point nextSlot_{};
+  std::optional<Clock::time_point> pressSent_;
+  std::optional<Clock::time_point> pressRead_;
 };
 
 // The player: a mapped window of kPlayerClass with the focus, noting when Space arrives.
@@ -186,8 +211,10 @@ class Player {
         XNextEvent(display_, &event);
         if (event.type == KeyPress && event.xkey.keycode == space_) return Clock::now();
       }
+      // Short waits: `idle` notes when the agent reads a press.
       pollfd entry{ConnectionNumber(display_), POLLIN, 0};
-      poll(&entry, 1, 1);
+      const timespec wait{0, 100'000};
+      ppoll(&entry, 1, &wait, nullptr);
       idle();
     }
     return std::nullopt;
@@ -325,9 +352,15 @@ class Child {
     }
   }
   ~Child() {
+    Stop();
+    if (err_ >= 0) close(err_);
+  }
+  // SIGTERM, and waits until it has ended.
+  void Stop() {
+    if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
-    if (err_ >= 0) close(err_);
+    pid_ = 0;
   }
   pid_t pid() const { return pid_; }
 
@@ -420,6 +453,100 @@ long SystemCalls(pid_t pid, Clock::duration span, const std::function<void()>& i
   return -1;
 }
 
+// The X requests of every client that connects through xtrace's proxy display, as xtrace logs
+// them ("000:<:002a: 24: Request(20): GetProperty ...").
+class XRequestLog {
+ public:
+  explicit XRequestLog(const fs::path& out) : out_(out) {
+    for (int number = 90 + getpid() % 400;; ++number) {
+      if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) {
+        display_ = ":" + std::to_string(number);
+        break;
+      }
+    }
+    // Its notes on standard error (connections, atoms it did not expect) are not figures.
+    xtrace_ = std::make_unique<Child>(
+        std::vector<std::string>{
+            "sh", "-c",
+            "exec xtrace -n -k -D " + display_ + " -o '" + out_.string() + "' 2>/dev/null"},
+        false);
+    const auto deadline = Clock::now() + 10s;
+    while (!fs::exists("/tmp/.X11-unix/X" + display_.substr(1)) && Clock::now() < deadline) {
+      usleep(10'000);
+    }
+    if (!fs::exists("/tmp/.X11-unix/X" + display_.substr(1))) Fail("xtrace did not start");
+  }
+
+  const std::string& display() const { return display_; }
+
+  // The requests logged so far, by name.
+  std::map<std::string, long> Requests() const {
+    std::ifstream in(out_);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const std::regex request(
+        R"(\d{3}:<:[0-9a-f]{4}:\s*\d+: ([A-Za-z0-9-]*)Request\(([0-9,]+)\): (\S+))");
+    std::map<std::string, long> counts;
+    for (std::sregex_iterator it(text.begin(), text.end(), request), end; it != end; ++it) {
+      const std::string name = (*it)[3];
+      ++counts[name != "UNKNOWN" ? name : (*it)[1].str() + "(" + (*it)[2].str() + ")"];
+    }
+    return counts;
+  }
+
+ private:
+  fs::path out_;
+  std::string display_;
+  std::unique_ptr<Child> xtrace_;
+};
+
+long Total(const std::map<std::string, long>& counts) {
+  long total = 0;
+  for (const auto& [name, count] : counts) total += count;
+  return total;
+}
+
+// X requests per program-button press with the player already found: an agent that talks to the
+// X server through xtrace is pressed `presses` times, less what it asks while idle for as long.
+void PrintXRequestsPerPress(const std::string& agent, const fs::path& scratch, Receiver& receiver,
+                            const std::function<void()>& serve,
+                            const std::function<std::vector<double>(int)>& measure, int presses) {
+  XRequestLog log(scratch / "xtrace.txt");
+  Child traced({"env", "DISPLAY=" + log.display(), agent, "--virtual-receiver",
+                (scratch / "receiver").string(), "--verbose"},
+               true);
+  receiver.Plug();
+  if (!traced.WaitForLine("receiver connected", serve)) Fail("the traced agent did not connect");
+  measure(5);  // the player is found
+  Idle(500ms, serve);
+
+  auto before = log.Requests();
+  auto started = Clock::now();
+  Idle(2s, serve);
+  const double idlePerSecond = (Total(log.Requests()) - Total(before)) /
+                               std::chrono::duration<double>(Clock::now() - started).count();
+
+  before = log.Requests();
+  started = Clock::now();
+  measure(presses);
+  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  const auto after = log.Requests();
+  std::printf("x_requests_per_press %.1f\n",
+              (Total(after) - Total(before) - idlePerSecond * seconds) / presses);
+  std::printf("x_requests_idle_per_tick %.2f\n", idlePerSecond * kTickMs / 1000);
+  std::string kinds;
+  for (const auto& [name, count] : after) {
+    const auto earlier = before.find(name);
+    const long made = count - (earlier == before.end() ? 0 : earlier->second);
+    if (made == 0) continue;
+    char share[64];
+    std::snprintf(share, sizeof share, "%s%s=%.1f", kinds.empty() ? "" : ",", name.c_str(),
+                  double(made) / presses);
+    kinds += share;
+  }
+  std::printf("x_request_kinds_per_press %s\n", kinds.empty() ? "none" : kinds.c_str());
+  receiver.Unplug();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -456,20 +583,33 @@ int main(int argc, char** argv) {
   if (!sonavista.WaitForLine("receiver connected", serve)) Fail("the agent did not connect");
   std::printf("start_to_connect_ms %.1f\n", Milliseconds(Clock::now() - started));
 
-  // Each press: the button's report, then idle reports until the player has Space.
-  auto measure = [&](int count, const std::function<Clock::time_point()>& press) {
+  // Each press: the button's report, idle reports until the player has Space, the release's
+  // report. `actions` gets the part from the agent's read of the press to the key press.
+  std::mt19937 random(13);
+  std::uniform_int_distribution<int> phase(0, kTickMs * 1000 - 1);
+  auto measure = [&](int count, const std::function<Clock::time_point()>& press,
+                     std::vector<double>* actions = nullptr) {
     std::vector<double> latencies;
     for (int i = 0; i < count; ++i) {
       const auto sent = press();
-      if (auto arrived = player.NextSpace(serve))
+      if (auto arrived = player.NextSpace(serve)) {
         latencies.push_back(Milliseconds(*arrived - sent));
-      Idle(std::chrono::milliseconds(3 * kTickMs), serve);
+        const auto read = receiver.PressRead();
+        if (actions && read && *read <= *arrived)
+          actions->push_back(Milliseconds(*arrived - *read));
+      }
+      receiver.Release();
+      // Presses come at any moment of a tick, not a whole number of ticks after the last one.
+      Idle(std::chrono::milliseconds(3 * kTickMs) + std::chrono::microseconds(phase(random)),
+           serve);
     }
     return latencies;
   };
-  measure(5, [&] { return receiver.Press(kProgramButton3); });  // the player is found
-  PrintLatencies("agent", measure(presses, [&] { return receiver.Press(kProgramButton3); }),
-                 presses);
+  auto pressButton = [&] { return receiver.Press(kProgramButton3); };
+  measure(5, pressButton);  // the player is found
+  std::vector<double> actions;
+  PrintLatencies("agent", measure(presses, pressButton, &actions), presses);
+  PrintLatencies("agent_action", actions, presses);
 
   Idle(500ms, serve);
   auto cpu = CpuTime(sonavista.pid());
@@ -529,5 +669,10 @@ int main(int argc, char** argv) {
   Idle(200ms, [] {});
   PrintLatencies("xbindkeys_xdotool", measure(presses, [&] { return player.Type(XK_F9); }),
                  presses);
+
+  sonavista.Stop();  // one agent at a time
+  PrintXRequestsPerPress((installation.root / "sonavista").string(), installation.root, receiver,
+                         serve, [&](int count) { return measure(count, pressButton); },
+                         std::min(presses, 50));
   return 0;
 }

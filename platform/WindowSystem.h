@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,14 @@ class WindowSystem {
 
   // Nothing when the window no longer exists.
   virtual std::optional<WindowFacts> Describe(WindowId window) = 0;
+
+  // Describe for each window, in order. Backends that can ask about all of them at once do.
+  virtual std::vector<std::optional<WindowFacts>> DescribeAll(std::span<const WindowId> windows) {
+    std::vector<std::optional<WindowFacts>> facts;
+    facts.reserve(windows.size());
+    for (WindowId window : windows) facts.push_back(Describe(window));
+    return facts;
+  }
 
   // The first top-level window whose title is exactly `title`, or 0.
   virtual WindowId FindByTitle(std::string_view title) = 0;

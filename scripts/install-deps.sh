@@ -7,6 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins libqt6svg6 libhidapi-dev libx11-dev libxtst-dev libpulse-dev
+  libx11-xcb-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # the Debian package: cpack's dependency list comes from dpkg-shlibdeps, which needs file;
   # the install test validates the desktop entries
@@ -18,8 +19,9 @@ packages=(
   pulseaudio pulseaudio-utils dbus python3-dbusmock libglib2.0-bin procps
   # a real MPRIS player for the media key tests
   mpv mpv-mpris
-  # the benchmarks: the peer they measure beside the agent, and the system call count
-  xbindkeys strace
+  # the benchmarks: the peer they measure beside the agent, the system call count and the X
+  # request count
+  xbindkeys strace xtrace
 )
 
 missing=()

@@ -23,13 +23,15 @@ Result<void> StartWithLinkClosed(Processes& processes, AgentControls& controls,
 
 WindowId FindProgramWindow(WindowSystem& windows, std::string_view className) {
   const std::string_view wanted = CutAtNul(className);
-  for (WindowId window : windows.TopLevelWindows()) {
-    const auto facts = windows.Describe(window);
+  const std::vector<WindowId> candidates = windows.TopLevelWindows();
+  const auto described = windows.DescribeAll(candidates);
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const auto& facts = described[i];
     if (!facts || facts->hasParent || !facts->visible || !facts->enabled || facts->title.empty()) {
       continue;
     }
     const std::string_view found = CutAtNul(facts->className).substr(0, kClassNameCapacity);
-    if (found == wanted) return window;
+    if (found == wanted) return candidates[i];
   }
   return 0;
 }

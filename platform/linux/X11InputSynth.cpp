@@ -28,10 +28,9 @@ X11InputSynth::~X11InputSynth() {
   XSync(display, False);
 }
 
-KeyCode X11InputSynth::Borrow(KeySym sym, const std::vector<KeyCode>& unused,
-                              const std::vector<KeyCode>& inUse) {
+KeyCode X11InputSynth::Borrow(X11Keymap& keymap, KeySym sym, const std::vector<KeyCode>& inUse) {
   KeyCode code = 0;
-  for (KeyCode candidate : unused) {
+  for (KeyCode candidate : keymap.Unused()) {
     if (!Contains(inUse, candidate)) {
       code = candidate;
       break;
@@ -46,54 +45,29 @@ KeyCode X11InputSynth::Borrow(KeySym sym, const std::vector<KeyCode>& unused,
   }
   std::erase(borrowed_, code);
   borrowed_.push_back(code);
-  // Both shift levels, so that a held Shift does not turn the key into another one.
+  // Both shift levels, so that a held Shift does not turn the key into another one. The server
+  // changes the mapping before it handles the key events sent after this request, and tells
+  // every client before they see those events.
   KeySym syms[2] = {sym, sym};
   XChangeKeyboardMapping(x_->display(), code, 2, syms, 1);
+  keymap.Assign(code, sym);
   return code;
 }
 
 void X11InputSynth::SendKeys(std::span<const KeyRecord> records) {
   Display* display = x_->display();
   if (display == nullptr) return;
-  x_->DrainEvents();
-
-  struct Stroke {
-    KeyCode code;
-    bool press;
-  };
-  std::vector<Stroke> strokes;
+  X11Keymap& keymap = x_->Keymap();
   std::vector<KeyCode> inUse;
-  bool remapped = false;
-  {
-    X11Keymap keymap(display);
-    const std::vector<KeyCode> unused = keymap.Unused();
-    std::vector<std::pair<KeySym, KeyCode>> assigned;
-    for (const KeyRecord& record : records) {
-      if (record.virtualKey == 0) continue;
-      const auto syms = KeysymsOfVirtualKey(record.virtualKey);
-      if (!syms) continue;
-      const KeySym sym = syms->primary;
-      KeyCode code = keymap.Unshifted(sym);
-      if (code == 0) {
-        auto it = std::find_if(assigned.begin(), assigned.end(),
-                               [&](const auto& a) { return a.first == sym; });
-        if (it != assigned.end()) {
-          code = it->second;
-        } else {
-          code = Borrow(sym, unused, inUse);
-          if (code == 0) continue;
-          assigned.emplace_back(sym, code);
-          remapped = true;
-        }
-      }
-      inUse.push_back(code);
-      strokes.push_back({code, !record.release});
-    }
-  }
-  // The mapping change reaches every client before the key events do.
-  if (remapped) XSync(display, False);
-  for (const Stroke& stroke : strokes) {
-    XTestFakeKeyEvent(display, stroke.code, stroke.press ? True : False, CurrentTime);
+  for (const KeyRecord& record : records) {
+    if (record.virtualKey == 0) continue;
+    const auto syms = KeysymsOfVirtualKey(record.virtualKey);
+    if (!syms) continue;
+    KeyCode code = keymap.Unshifted(syms->primary);
+    if (code == 0) code = Borrow(keymap, syms->primary, inUse);
+    if (code == 0) continue;
+    inUse.push_back(code);
+    XTestFakeKeyEvent(display, code, record.release ? False : True, CurrentTime);
   }
   XFlush(display);
 }

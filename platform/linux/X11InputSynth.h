@@ -7,6 +7,7 @@
 
 #include "InputSynth.h"
 #include "X11Connection.h"
+#include "X11Keymap.h"
 
 namespace sv {
 
@@ -25,7 +26,7 @@ class X11InputSynth final : public InputSynth {
   void SetCursorPosition(Point position) override;
 
  private:
-  KeyCode Borrow(KeySym sym, const std::vector<KeyCode>& unused, const std::vector<KeyCode>& inUse);
+  KeyCode Borrow(X11Keymap& keymap, KeySym sym, const std::vector<KeyCode>& inUse);
 
   std::shared_ptr<X11Connection> x_;
   std::vector<KeyCode> borrowed_;  // oldest first

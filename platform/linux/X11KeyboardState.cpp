@@ -53,15 +53,6 @@ constexpr auto kKeysDownLifetime = std::chrono::milliseconds(10);
 
 }  // namespace
 
-const X11Keymap& X11KeyboardState::Keymap() const {
-  const std::uint64_t generation = x_->KeymapGeneration();
-  if (!keymap_ || generation != keymapGeneration_) {
-    keymap_ = std::make_unique<X11Keymap>(x_->display());
-    keymapGeneration_ = generation;
-  }
-  return *keymap_;
-}
-
 std::string X11KeyboardState::KeyName(std::uint8_t virtualKey) const {
   const auto syms = KeysymsOfVirtualKey(virtualKey);
   if (!syms) return {};
@@ -69,7 +60,7 @@ std::string X11KeyboardState::KeyName(std::uint8_t virtualKey) const {
   if (display == nullptr) return {};
 
   KeySym sym = syms->primary;
-  KeyCode code = Keymap().Unshifted(sym);
+  KeyCode code = x_->Keymap().Unshifted(sym);
   XkbStateRec state{};
   if (code != 0 && XkbGetState(display, XkbUseCoreKbd, &state) == Success) {
     // What the key produces in the active group; a group without that key keeps the keysym.
@@ -112,7 +103,7 @@ bool X11KeyboardState::IsKeyDown(std::uint8_t virtualKey) const {
     XQueryKeymap(display, keysDown_.data());
     keysDownAt_ = now;
   }
-  const X11Keymap& keymap = Keymap();
+  const X11Keymap& keymap = x_->Keymap();
   for (KeySym sym : {KeySym{syms->primary}, KeySym{syms->secondary}}) {
     if (sym == NoSymbol) continue;
     for (KeyCode code : keymap.Producing(sym)) {

@@ -6,7 +6,6 @@
 
 #include "KeyboardState.h"
 #include "X11Connection.h"
-#include "X11Keymap.h"
 
 namespace sv {
 
@@ -22,13 +21,9 @@ class X11KeyboardState final : public KeyboardState {
   bool IsKeyDown(std::uint8_t virtualKey) const override;
 
  private:
-  const X11Keymap& Keymap() const;
-
   std::shared_ptr<X11Connection> x_;
-  // The key editor asks for every key 20 times a second: the mapping is kept until it changes,
-  // and the keys held are asked for once per few milliseconds.
-  mutable std::unique_ptr<X11Keymap> keymap_;
-  mutable std::uint64_t keymapGeneration_ = 0;
+  // The key editor asks for every key 20 times a second: the keys held are asked for once per
+  // few milliseconds (the connection keeps the mapping).
   mutable std::array<char, 32> keysDown_{};
   mutable std::chrono::steady_clock::time_point keysDownAt_{};
 };

@@ -3,6 +3,7 @@
 namespace sv {
 
 X11Keymap::X11Keymap(Display* display) {
+  if (display == nullptr) return;
   XDisplayKeycodes(display, &minKeycode_, &maxKeycode_);
   syms_ = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode_),
                               maxKeycode_ - minKeycode_ + 1, &perKeycode_);
@@ -41,6 +42,12 @@ std::vector<KeyCode> X11Keymap::Unused() const {
     if (empty) codes.push_back(static_cast<KeyCode>(code));
   }
   return codes;
+}
+
+void X11Keymap::Assign(KeyCode code, KeySym sym) {
+  if (code < minKeycode_ || code > maxKeycode_) return;
+  KeySym* syms = syms_ + (code - minKeycode_) * perKeycode_;
+  for (int i = 0; i < perKeycode_; ++i) syms[i] = i < 2 ? sym : NoSymbol;
 }
 
 }  // namespace sv

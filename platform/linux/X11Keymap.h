@@ -6,7 +6,8 @@
 
 namespace sv {
 
-// A snapshot of the server's core keyboard mapping: the keysyms of every key code.
+// A snapshot of the server's core keyboard mapping: the keysyms of every key code. Empty
+// without a display.
 class X11Keymap {
  public:
   explicit X11Keymap(Display* display);
@@ -20,6 +21,10 @@ class X11Keymap {
   std::vector<KeyCode> Producing(KeySym sym) const;
   // Key codes with no keysym at all, highest first.
   std::vector<KeyCode> Unused() const;
+
+  // Notes a change this client asked of the server: `code` now gives `sym` at its first two
+  // shift levels and nothing at the others.
+  void Assign(KeyCode code, KeySym sym);
 
  private:
   KeySym At(int keycode, int index) const;

@@ -1,10 +1,11 @@
 #include "X11WindowSystem.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <thread>
+
+#include "X11Replies.h"
 
 namespace sv {
 
@@ -14,34 +15,6 @@ constexpr long kIconicState = 3;
 constexpr long kNormalState = 1;
 constexpr long kPagerSource = 2;
 constexpr auto kFocusPoll = std::chrono::milliseconds(5);
-
-// One window property as raw items; empty when the window has none or no longer exists.
-struct Property {
-  Atom type = None;
-  int format = 0;
-  std::vector<unsigned char> bytes;
-  std::vector<unsigned long> items;  // for format 32: longs, as Xlib returns them
-};
-
-Property ReadProperty(Display* display, Window window, Atom name, Atom type) {
-  Property property;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, name, 0, 1 << 16, False, type, &property.type,
-                         &property.format, &count, &after, &data) != Success) {
-    return {};
-  }
-  if (data != nullptr) {
-    if (property.format == 32) {
-      auto* longs = reinterpret_cast<unsigned long*>(data);
-      property.items.assign(longs, longs + count);
-    } else if (property.format == 8) {
-      property.bytes.assign(data, data + count);
-    }
-    XFree(data);
-  }
-  return property;
-}
 
 std::string Latin1ToUtf8(const std::vector<unsigned char>& bytes) {
   std::string text;
@@ -56,170 +29,198 @@ std::string Latin1ToUtf8(const std::vector<unsigned char>& bytes) {
   return text;
 }
 
+std::string Text(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The class part of WM_CLASS ("instance\0class\0"); empty without one.
+std::string ClassPart(const X11Property& wmClass) {
+  if (wmClass.type != XA_STRING) return {};
+  const auto& bytes = wmClass.bytes;
+  const auto instanceEnd = std::find(bytes.begin(), bytes.end(), '\0');
+  if (instanceEnd == bytes.end()) return {};
+  return {instanceEnd + 1, std::find(instanceEnd + 1, bytes.end(), '\0')};
+}
+
+bool Holds(const std::optional<X11Property>& list, std::uint32_t item) {
+  return list && std::find(list->items.begin(), list->items.end(), item) != list->items.end();
+}
+
 }  // namespace
 
+// A window's title: _NET_WM_NAME (UTF-8), else WM_NAME (Latin-1 when its type is STRING).
+struct X11WindowSystem::TitleRequest {
+  xcb_get_property_cookie_t netName;
+  xcb_get_property_cookie_t name;
+};
+
+X11WindowSystem::TitleRequest X11WindowSystem::AskTitle(std::uint32_t window) {
+  xcb_connection_t* c = x_->xcb();
+  return {AskProperty(c, window, x_->Intern("_NET_WM_NAME"), x_->Intern("UTF8_STRING")),
+          AskProperty(c, window, XA_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY)};
+}
+
+std::optional<std::string> X11WindowSystem::TakeTitle(const TitleRequest& request) {
+  xcb_connection_t* c = x_->xcb();
+  const auto netName = TakeProperty(c, request.netName);
+  const auto name = TakeProperty(c, request.name);
+  if (!netName || !name) return std::nullopt;
+  if (!netName->bytes.empty()) return Text(netName->bytes);
+  return name->type == XA_STRING ? Latin1ToUtf8(name->bytes) : Text(name->bytes);
+}
+
 std::vector<WindowId> X11WindowSystem::TopLevelWindows() {
-  Display* display = x_->display();
-  if (display == nullptr) return {};
-  std::vector<WindowId> windows;
+  if (x_->display() == nullptr) return {};
   if (x_->HasWindowManager()) {
-    const Property stacking =
-        ReadProperty(display, x_->root(), x_->Intern("_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
-    windows.assign(stacking.items.rbegin(), stacking.items.rend());
-    return windows;
+    const auto stacking = x_->RootWindowList("_NET_CLIENT_LIST_STACKING");
+    return {stacking.rbegin(), stacking.rend()};
   }
-  X11Connection::ErrorTrap trap(*x_);
-  Window root = None, parent = None;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, x_->root(), &root, &parent, &children, &count) == 0) return {};
-  for (unsigned int i = count; i-- > 0;) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-        !attributes.override_redirect && attributes.c_class == InputOutput) {
+  xcb_connection_t* c = x_->xcb();
+  const auto tree = Take(xcb_query_tree_reply, c, xcb_query_tree(c, x_->root()));
+  if (!tree) return {};
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  const int count = xcb_query_tree_children_length(tree.get());
+  std::vector<xcb_get_window_attributes_cookie_t> asked;
+  for (int i = 0; i < count; ++i) asked.push_back(xcb_get_window_attributes(c, children[i]));
+  std::vector<WindowId> windows;
+  for (int i = 0; i < count; ++i) {
+    const auto attributes = Take(xcb_get_window_attributes_reply, c, asked[i]);
+    if (attributes && !attributes->override_redirect &&
+        attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT) {
       windows.push_back(children[i]);
     }
   }
-  if (children) XFree(children);
+  std::reverse(windows.begin(), windows.end());  // the tree lists the bottom one first
   return windows;
 }
 
-std::optional<long> X11WindowSystem::WmState(Window window) {
+std::optional<WindowFacts> X11WindowSystem::Describe(WindowId window) {
+  return DescribeAll(std::span(&window, 1)).front();
+}
+
+std::vector<std::optional<WindowFacts>> X11WindowSystem::DescribeAll(
+    std::span<const WindowId> windows) {
+  std::vector<std::optional<WindowFacts>> described(windows.size());
+  if (x_->display() == nullptr) return described;
+  xcb_connection_t* c = x_->xcb();
+  struct Asked {
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_get_property_cookie_t transientFor, wmState, wmClass;
+    TitleRequest title;
+  };
   const Atom wmState = x_->Intern("WM_STATE");
-  const Property state = ReadProperty(x_->display(), window, wmState, wmState);
-  if (state.items.empty()) return std::nullopt;
-  return static_cast<long>(state.items.front());
-}
-
-bool X11WindowSystem::HasState(Window window, const char* name) {
-  const Property states = ReadProperty(x_->display(), window, x_->Intern("_NET_WM_STATE"), XA_ATOM);
-  const Atom wanted = x_->Intern(name);
-  return std::find(states.items.begin(), states.items.end(), wanted) != states.items.end();
-}
-
-std::string X11WindowSystem::Title(Window window) {
-  Display* display = x_->display();
-  const Property netName =
-      ReadProperty(display, window, x_->Intern("_NET_WM_NAME"), x_->Intern("UTF8_STRING"));
-  if (!netName.bytes.empty()) return std::string(netName.bytes.begin(), netName.bytes.end());
-  const Property name = ReadProperty(display, window, XA_WM_NAME, AnyPropertyType);
-  return name.type == XA_STRING ? Latin1ToUtf8(name.bytes)
-                                : std::string(name.bytes.begin(), name.bytes.end());
-}
-
-std::optional<WindowFacts> X11WindowSystem::Describe(WindowId id) {
-  Display* display = x_->display();
-  if (display == nullptr || id == 0) return std::nullopt;
-  const auto window = static_cast<Window>(id);
-  X11Connection::ErrorTrap trap(*x_);
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, window, &attributes) == 0) return std::nullopt;
-
-  WindowFacts facts;
-  Window owner = None;
-  facts.hasParent = XGetTransientForHint(display, window, &owner) != 0 && owner != None;
-  const auto state = WmState(window);
-  facts.visible = attributes.map_state == IsViewable ||
-                  (state && (*state == kNormalState || *state == kIconicState));
-  facts.enabled = true;
-
-  facts.title = Title(window);
-
-  XClassHint hint{};
-  if (XGetClassHint(display, window, &hint) != 0) {
-    if (hint.res_class) facts.className = hint.res_class;
-    if (hint.res_name) XFree(hint.res_name);
-    if (hint.res_class) XFree(hint.res_class);
+  std::vector<Asked> asked;
+  for (WindowId id : windows) {
+    const auto window = static_cast<xcb_window_t>(id);
+    asked.push_back({xcb_get_window_attributes(c, window),
+                     AskProperty(c, window, XA_WM_TRANSIENT_FOR, XA_WINDOW),
+                     AskProperty(c, window, wmState, wmState),
+                     AskProperty(c, window, XA_WM_CLASS, XA_STRING), AskTitle(window)});
   }
-  if (!trap.Passed()) return std::nullopt;  // gone while being read
-  return facts;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    // Every reply is read, also those of a window found gone.
+    const auto attributes = Take(xcb_get_window_attributes_reply, c, asked[i].attributes);
+    const auto transientFor = TakeProperty(c, asked[i].transientFor);
+    const auto state = TakeProperty(c, asked[i].wmState);
+    const auto wmClass = TakeProperty(c, asked[i].wmClass);
+    auto title = TakeTitle(asked[i].title);
+    if (windows[i] == 0 || !attributes || !transientFor || !state || !wmClass || !title) continue;
+    WindowFacts facts;
+    facts.hasParent = !transientFor->items.empty() && transientFor->items.front() != XCB_NONE;
+    const bool normalOrIconic = !state->items.empty() && (state->items.front() == kNormalState ||
+                                                          state->items.front() == kIconicState);
+    facts.visible = attributes->map_state == XCB_MAP_STATE_VIEWABLE || normalOrIconic;
+    facts.enabled = true;
+    facts.title = std::move(*title);
+    facts.className = ClassPart(*wmClass);
+    described[i] = std::move(facts);
+  }
+  return described;
 }
 
 WindowId X11WindowSystem::FindByTitle(std::string_view title) {
-  // Asked on every tick: read the titles alone. A window that is gone has none.
-  for (WindowId window : TopLevelWindows()) {
-    if (Title(static_cast<Window>(window)) == title) return window;
+  // Asked on every tick: read the titles alone, all at once. A window that is gone has none.
+  const std::vector<WindowId> windows = TopLevelWindows();
+  std::vector<TitleRequest> asked;
+  for (WindowId window : windows) asked.push_back(AskTitle(static_cast<std::uint32_t>(window)));
+  WindowId found = 0;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    if (TakeTitle(asked[i]) == title && found == 0) found = windows[i];
   }
-  return 0;
+  return found;
 }
 
 std::optional<bool> X11WindowSystem::IsMinimised(WindowId id) {
-  Display* display = x_->display();
-  if (display == nullptr || id == 0) return std::nullopt;
-  const auto window = static_cast<Window>(id);
-  X11Connection::ErrorTrap trap(*x_);
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, window, &attributes) == 0) return std::nullopt;
-  const bool minimised =
-      WmState(window) == kIconicState || HasState(window, "_NET_WM_STATE_HIDDEN");
-  if (!trap.Passed()) return std::nullopt;
-  return minimised;
+  if (x_->display() == nullptr || id == 0) return std::nullopt;
+  xcb_connection_t* c = x_->xcb();
+  const auto window = static_cast<xcb_window_t>(id);
+  const Atom wmState = x_->Intern("WM_STATE");
+  const auto attributesAsked = xcb_get_window_attributes(c, window);
+  const auto stateAsked = AskProperty(c, window, wmState, wmState);
+  const auto netStateAsked = AskProperty(c, window, x_->Intern("_NET_WM_STATE"), XA_ATOM);
+  const auto attributes = Take(xcb_get_window_attributes_reply, c, attributesAsked);
+  const auto state = TakeProperty(c, stateAsked);
+  const auto netState = TakeProperty(c, netStateAsked);
+  if (!attributes || !state || !netState) return std::nullopt;
+  return (!state->items.empty() && state->items.front() == kIconicState) ||
+         Holds(netState, static_cast<std::uint32_t>(x_->Intern("_NET_WM_STATE_HIDDEN")));
 }
 
 void X11WindowSystem::Restore(WindowId id) {
-  Display* display = x_->display();
-  if (display == nullptr || id == 0) return;
+  if (x_->display() == nullptr || id == 0) return;
   // Mapping an iconic window asks its window manager for the normal state.
-  X11Connection::ErrorTrap trap(*x_);
-  XMapWindow(display, static_cast<Window>(id));
-  (void)trap.Passed();
+  xcb_map_window(x_->xcb(), static_cast<xcb_window_t>(id));
+  xcb_flush(x_->xcb());
 }
 
 void X11WindowSystem::Activate(WindowId id) {
-  Display* display = x_->display();
-  if (display == nullptr || id == 0) return;
-  const auto window = static_cast<Window>(id);
-  const bool managed = x_->HasWindowManager();
-  X11Connection::ErrorTrap trap(*x_);
-  if (managed) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = x_->Intern("_NET_ACTIVE_WINDOW");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = kPagerSource;
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, x_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
-    XRaiseWindow(display, window);
+  if (x_->display() == nullptr || id == 0) return;
+  xcb_connection_t* c = x_->xcb();
+  const auto window = static_cast<xcb_window_t>(id);
+  const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+  if (x_->HasWindowManager()) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = static_cast<xcb_atom_t>(x_->Intern("_NET_ACTIVE_WINDOW"));
+    event.data.data32[0] = kPagerSource;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, static_cast<xcb_window_t>(x_->root()),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
   } else {
-    XMapRaised(display, window);
-    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_map_window(c, window);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
   }
-  (void)trap.Passed();
+  xcb_flush(c);
 }
 
-bool X11WindowSystem::FocusIsInside(Window window) {
-  Display* display = x_->display();
-  Window focus = None;
-  int revert = 0;
-  XGetInputFocus(display, &focus, &revert);
+bool X11WindowSystem::FocusIsInside(std::uint32_t window, std::uint32_t focus) {
+  xcb_connection_t* c = x_->xcb();
   // Toolkits may give the focus to a window inside their top-level one.
-  while (focus != None && focus != PointerRoot && focus != x_->root()) {
+  while (focus != XCB_NONE && focus != XCB_INPUT_FOCUS_POINTER_ROOT && focus != x_->root()) {
     if (focus == window) return true;
-    Window root = None, parent = None;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, focus, &root, &parent, &children, &count) == 0) return false;
-    if (children) XFree(children);
-    focus = parent;
+    const auto tree = Take(xcb_query_tree_reply, c, xcb_query_tree(c, focus));
+    if (!tree) return false;
+    focus = tree->parent;
   }
   return false;
 }
 
 bool X11WindowSystem::HasFocus(WindowId id) {
-  Display* display = x_->display();
-  if (display == nullptr || id == 0) return false;
-  const auto window = static_cast<Window>(id);
-  const bool managed = x_->HasWindowManager();
-  X11Connection::ErrorTrap trap(*x_);
-  if (managed) {
-    const Property active =
-        ReadProperty(display, x_->root(), x_->Intern("_NET_ACTIVE_WINDOW"), XA_WINDOW);
-    if (active.items.empty() || active.items.front() != window) return false;
+  if (x_->display() == nullptr || id == 0) return false;
+  xcb_connection_t* c = x_->xcb();
+  const auto window = static_cast<std::uint32_t>(id);
+  const auto focus = Take(xcb_get_input_focus_reply, c, xcb_get_input_focus(c));
+  if (!focus) return false;
+  // Read after the focus, so that the active window kept is the one of that moment: the
+  // window manager's changes before the reply came with it.
+  if (x_->HasWindowManager()) {
+    const auto active = x_->RootWindowList("_NET_ACTIVE_WINDOW");
+    if (active.empty() || active.front() != window) return false;
   }
-  const bool inside = FocusIsInside(window);
-  return trap.Passed() && inside;
+  return FocusIsInside(window, focus->focus);
 }
 
 bool X11WindowSystem::WaitForFocus(WindowId window, std::chrono::milliseconds limit) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <X11/Xlib.h>
-
+#include <cstdint>
 #include <memory>
 
 #include "WindowSystem.h"
@@ -10,28 +9,32 @@
 namespace sv {
 
 // Top-level client windows through the EWMH properties a window manager keeps, or the root's
-// children when no window manager runs.
+// children when no window manager runs. The facts of many windows are asked for at once, and
+// read in one round trip.
 class X11WindowSystem final : public WindowSystem {
  public:
   explicit X11WindowSystem(std::shared_ptr<X11Connection> connection) : x_(std::move(connection)) {}
 
   std::vector<WindowId> TopLevelWindows() override;
   std::optional<WindowFacts> Describe(WindowId window) override;
+  std::vector<std::optional<WindowFacts>> DescribeAll(std::span<const WindowId> windows) override;
   WindowId FindByTitle(std::string_view title) override;
   std::optional<bool> IsMinimised(WindowId window) override;
   void Restore(WindowId window) override;
   // With a window manager: an _NET_ACTIVE_WINDOW request (as a pager, source indication 2) and
   // a raise; without one: map, raise and focus.
   void Activate(WindowId window) override;
+  // One round trip while the focus and the active window stay as they were.
   bool HasFocus(WindowId window) override;
   // Looks every few milliseconds.
   bool WaitForFocus(WindowId window, std::chrono::milliseconds limit) override;
 
  private:
-  std::string Title(Window window);
-  std::optional<long> WmState(Window window);
-  bool HasState(Window window, const char* state);
-  bool FocusIsInside(Window window);
+  struct TitleRequest;
+  TitleRequest AskTitle(std::uint32_t window);
+  // Nothing when the window is gone.
+  std::optional<std::string> TakeTitle(const TitleRequest& request);
+  bool FocusIsInside(std::uint32_t window, std::uint32_t focus);
 
   std::shared_ptr<X11Connection> x_;
 };

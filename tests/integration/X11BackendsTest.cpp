@@ -5,6 +5,7 @@
 #include <X11/XF86keysym.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <signal.h>
 #include <spawn.h>
@@ -24,6 +25,7 @@
 #include "X11InputSynth.h"
 #include "X11Keymap.h"
 #include "X11Services.h"
+#include "X11WindowSystem.h"
 
 extern char** environ;
 
@@ -418,6 +420,93 @@ TEST_F(X11Backends, HeldKeysAndButtonsAreSeen) {
   EXPECT_TRUE(WaitUntil([&] { return !x.keyboard->IsKeyDown(0x01); }));
 }
 
+TEST_F(X11Backends, AStrokeAfterTheKeyboardMappingChangedUsesTheNewMapping) {
+  const Client client = StartClient("SvRemap", "remap");
+  Focus(client);
+  const KeyCode original = X11Keymap(probe_).Unshifted(XK_a);
+  const std::vector<KeyCode> spare = X11Keymap(probe_).Unused();
+  ASSERT_NE(original, 0);
+  ASSERT_FALSE(spare.empty());
+  SendKeyStroke(*x.input, 0x41);  // the mapping as it was is read and kept
+  ASSERT_TRUE(WaitUntil([&] { return KeyEvents(client, 0).size() >= 2; }));
+
+  // Another client moves "a" to a spare key code, as xmodmap does.
+  KeySym a[2] = {XK_a, XK_A};
+  KeySym nothing[2] = {NoSymbol, NoSymbol};
+  XChangeKeyboardMapping(probe_, spare.front(), 2, a, 1);
+  XChangeKeyboardMapping(probe_, original, 2, nothing, 1);
+  XSync(probe_, False);
+  const std::size_t from = test::ReadLines(client.log).size();
+  // As a press does: the focus is looked at first.
+  ASSERT_TRUE(FocusForKeyStroke(*x.windows, client.window));
+  SendKeyStroke(*x.input, 0x41);
+  Lines events;
+  WaitUntil([&] { return (events = KeyEvents(client, from)).size() >= 2; });
+
+  XChangeKeyboardMapping(probe_, original, 2, a, 1);
+  XChangeKeyboardMapping(probe_, spare.front(), 2, nothing, 1);
+  XSync(probe_, False);
+  EXPECT_EQ(events, (Lines{"press a", "release a"}));
+  EXPECT_NE(
+      test::ReadText(client.log).find("press a state 0x0 keycode " + std::to_string(spare.front())),
+      std::string::npos)
+      << "the stroke did not use the new key code " << int(spare.front()) << ":\n"
+      << test::ReadText(client.log);
+}
+
+TEST_F(X11Backends, AWindowIsFoundByTheClassAndTitleItHasNow) {
+  const Client client = StartClient("SvBefore", "before");
+  ASSERT_EQ(FindProgramWindow(*x.windows, "SvBefore"), client.window);
+  ASSERT_EQ(x.windows->FindByTitle("before"), client.window);
+
+  XClassHint hint{const_cast<char*>("sv_test_client"), const_cast<char*>("SvAfter")};
+  XSetClassHint(probe_, client.window, &hint);
+  const std::string title = "after";
+  XChangeProperty(probe_, client.window, XInternAtom(probe_, "_NET_WM_NAME", False),
+                  XInternAtom(probe_, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+  XSync(probe_, False);
+
+  EXPECT_EQ(FindProgramWindow(*x.windows, "SvBefore"), 0u);
+  EXPECT_EQ(FindProgramWindow(*x.windows, "SvAfter"), client.window);
+  EXPECT_EQ(x.windows->FindByTitle("before"), 0u);
+  EXPECT_EQ(x.windows->FindByTitle("after"), client.window);
+}
+
+TEST_F(X11Backends, AmongManyWindowsTheTopmostOfTheClassIsFound) {
+  // Windows of this test's own connection: unrelated ones with matching ones between them.
+  std::vector<Window> matching;
+  std::vector<Window> all;
+  for (int i = 0; i < 40; ++i) {
+    const Window window =
+        XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 10 * i, 10 * i, 120, 80, 0, 0, 0);
+    std::string className = i % 10 == 5 ? "SvMany" : "SvOther" + std::to_string(i);
+    XClassHint hint{const_cast<char*>("many"), className.data()};
+    XSetClassHint(probe_, window, &hint);
+    XStoreName(probe_, window, ("many " + std::to_string(i)).c_str());
+    XMapWindow(probe_, window);
+    all.push_back(window);
+    if (i % 10 == 5) matching.push_back(window);
+  }
+  XSync(probe_, False);
+  ASSERT_TRUE(WaitUntil([&] {
+    return std::all_of(all.begin(), all.end(), [&](Window w) { return Listed(w); });
+  })) << "the window manager did not list every window";
+
+  EXPECT_EQ(x.windows->FindByTitle("many 17"), all[17]);
+  for (Window target : {matching[1], matching[3], matching[0], matching[2]}) {
+    ActivateWindow(*x.windows, target);
+    EXPECT_TRUE(WaitUntil([&] { return FindProgramWindow(*x.windows, "SvMany") == target; }))
+        << std::hex << target;
+    const auto described = x.windows->DescribeAll(std::vector<WindowId>(all.begin(), all.end()));
+    ASSERT_EQ(described.size(), all.size());
+    EXPECT_EQ(described[25]->className, "SvMany");
+    EXPECT_EQ(described[26]->title, "many 26");
+  }
+  for (Window window : all) XDestroyWindow(probe_, window);
+  XSync(probe_, False);
+}
+
 // Run on a display without a window manager.
 class X11WithoutWindowManager : public X11Backends {
  protected:
@@ -444,6 +533,39 @@ TEST_F(X11WithoutWindowManager, WindowsAreRaisedAndFocusedDirectly) {
   Lines events;
   WaitUntil([&] { return (events = KeyEvents(first, 0)).size() >= 4; });
   EXPECT_EQ(events, (Lines{"press Control_L", "press p", "release p", "release Control_L"}));
+}
+
+TEST_F(X11WithoutWindowManager, AWindowManagerThatStartsOrEndsLaterIsSeen) {
+  const Client client = StartClient("SvLate", "late");
+  Focus(client, /*managed=*/false);
+  const auto connection = X11Connection::Open();
+  X11WindowSystem windows(connection);
+  ASSERT_FALSE(connection->HasWindowManager());
+  ASSERT_EQ(FindProgramWindow(windows, "SvLate"), client.window);
+
+  // Ended politely it takes its property away; killed, it leaves it behind, stale.
+  for (int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    pid_t openbox = 0;
+    std::string program = "openbox";
+    std::string noSession = "--sm-disable";
+    char* argv[] = {program.data(), noSession.data(), nullptr};
+    ASSERT_EQ(posix_spawnp(&openbox, argv[0], nullptr, nullptr, argv, environ), 0);
+    EXPECT_TRUE(WaitUntil([&] { return connection->HasWindowManager(); }))
+        << "the window manager's start was not seen";
+    // The window is managed now: found through the window manager's list and activated by it.
+    EXPECT_TRUE(WaitUntil([&] { return FindProgramWindow(windows, "SvLate") == client.window; }));
+    ActivateWindow(windows, client.window);
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == client.window; }));
+
+    kill(openbox, signal);
+    waitpid(openbox, nullptr, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !connection->HasWindowManager(); }))
+        << "the window manager's end was not seen";
+    EXPECT_TRUE(WaitUntil([&] { return FindProgramWindow(windows, "SvLate") == client.window; }));
+    Focus(client, /*managed=*/false);
+    EXPECT_TRUE(windows.HasFocus(client.window));
+  }
 }
 
 TEST_F(X11WithoutWindowManager, AnUnmappedWindowIsNoCandidate) {
