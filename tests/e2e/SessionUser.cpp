@@ -1,0 +1,28 @@
+#include "SessionUser.h"
+
+#include <cstdlib>
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+std::vector<std::string> AsSessionUser(const std::vector<std::string>& command) {
+  const std::string user = Env("SV_SESSION_USER");
+  if (user.empty()) return command;
+  std::vector<std::string> wrapped = {"/usr/bin/setpriv", "--reuid=" + user,
+                                      "--regid=" + user,  "--init-groups",
+                                      "/usr/bin/env",     "HOME=" + Env("SV_SESSION_HOME")};
+  wrapped.insert(wrapped.end(), command.begin(), command.end());
+  return wrapped;
+}
+
+std::string WaylandSocket() {
+  const std::string display = Env("WAYLAND_DISPLAY");
+  if (display.empty() || display.front() == '/') return display;
+  return Env("XDG_RUNTIME_DIR") + "/" + display;
+}

@@ -1,0 +1,201 @@
+// The real agent on a headless sway session (scripts/with-test-services.sh --wayland), driven by
+// the real virtual remote: the player is a native Wayland client (sv_wayland_client, app_id
+// svplayer) that prints each key it receives; the other player an X client on the session's
+// XWayland (sv_test_client, class svother), run as the session's user.
+//
+// The agent runs with Qt's offscreen platform: its own windows are not the subject here, and
+// XWayland would let in only the session user's clients.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "AgentInstallation.h"
+#include "DesktopProbe.h"
+#include "LineProcess.h"
+#include "SessionUser.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+class WaylandE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(WaylandSocket().empty()) << "run under with-test-services.sh --wayland";
+    install_.PutBundledConfig();
+    install_.PutConfigFile("mapping.txt", kTestPlayersMapping);
+    install_.PutConfigFile("device.txt",
+                           "Multi-Media Control Device Setup File\r\n\r\nCTRL MOUSE_MOVEMENT = "
+                           "5\r\n\r\nApp_Name = Test player\r\n" +
+                               Dir() + "/player\r\nApp_Name = Other player\r\n" + Dir() +
+                               "/other\r\nApp_Name = None\r\nNot Set\r\n\r\n- END -\r\n");
+    // The session user writes the X client's log.
+    fs::permissions(Dir(), fs::perms::others_exec, fs::perm_options::add);
+    fs::create_directory(Logs());
+    fs::permissions(Logs(), fs::perms::all);
+    fs::create_directory(Runtime());
+    fs::permissions(Runtime(), fs::perms::owner_all, fs::perm_options::replace);
+    // The native player prints what it receives into its log.
+    Launcher("player", "exec " + Quoted(SV_WAYLAND_CLIENT) + " svplayer 'Test player' >" +
+                           Quoted(PlayerLog()));
+    std::string other;
+    for (const std::string& part :
+         AsSessionUser({SV_TEST_CLIENT, "svother", "Other player", Logs() + "/other.log"})) {
+      other += Quoted(part) + " ";
+    }
+    Launcher("other", "exec " + other);
+  }
+
+  void TearDown() override {
+    EXPECT_FALSE(agent_.EndedByItself()) << "the agent ended by itself";
+    EXPECT_TRUE(agent_.Terminate()) << "the agent did not end on SIGTERM";
+    remote_.Terminate();
+    for (pid_t pid : ProcessesWith(SV_WAYLAND_CLIENT)) kill(pid, SIGTERM);
+    for (pid_t pid : ProcessesWith(Logs() + "/")) kill(pid, SIGTERM);
+    EXPECT_TRUE(WaitUntil([&] {
+      return ProcessesWith(Logs() + "/").empty() && ProcessesWith(SV_WAYLAND_CLIENT).empty();
+    }));
+    if (HasFailure()) std::cerr << "agent said:\n" << agent_.Transcript();
+  }
+
+  std::string Dir() const { return install_.Directory(); }
+  std::string Logs() const { return Dir() + "/logs"; }
+  std::string Runtime() const { return Dir() + "/runtime"; }
+  std::string Socket() const { return Dir() + "/receiver"; }
+  std::string PlayerLog() const { return Logs() + "/player.log"; }
+
+  void Launcher(const std::string& name, const std::string& command) {
+    const std::string path = Dir() + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n" << command << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+  }
+
+  void StartAgent() {
+    ASSERT_TRUE(remote_.Start(install_.Executable("sonavista-remote"),
+                              {"--socket", Socket(), "--script", "-"}));
+    ASSERT_TRUE(remote_.NextStartingWith("listening on ")) << remote_.Transcript();
+    ASSERT_TRUE(agent_.Start(install_.Executable("sonavista"),
+                             {"--virtual-receiver", Socket(), "--verbose"},
+                             {{"XDG_RUNTIME_DIR", Runtime()},
+                              {"WAYLAND_DISPLAY", WaylandSocket()},
+                              {"QT_QPA_PLATFORM", "offscreen"}}));
+    ASSERT_TRUE(agent_.NextStartingWith("receiver connected: ")) << agent_.Transcript();
+  }
+
+  void Press(const std::string& script) { remote_.Write("raw 00\n" + script + "\n"); }
+
+  std::string NextButtonLine() {
+    return agent_.Next(IsKeyOrVolumeLine, 10s).value_or("(no button line in time)");
+  }
+
+  // Whether the log's last focus line says it has the keyboard focus.
+  static bool Focused(const std::vector<std::string>& log) {
+    for (auto it = log.rbegin(); it != log.rend(); ++it) {
+      if (*it == "focus in") return true;
+      if (*it == "focus out") return false;
+    }
+    return false;
+  }
+
+  bool LogHas(const std::string& path, const std::string& line) {
+    return WaitUntil(
+        [&] {
+          const auto lines = ReadLogLines(path);
+          return std::find(lines.begin(), lines.end(), line) != lines.end();
+        },
+        10s);
+  }
+
+  AgentInstallation install_;
+  LineProcess remote_;
+  LineProcess agent_;
+};
+
+TEST_F(WaylandE2E, TheAgentChoosesTheWaylandBackendAndSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  const auto& lines = agent_.Lines();
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& line) {
+                           return line.rfind("key strokes, mouse and windows: Wayland", 0) == 0;
+                         }),
+            lines.end())
+      << agent_.Transcript();
+}
+
+TEST_F(WaylandE2E, TheApplicationKeyRaisesTheNativePlayerFoundByItsAppId) {
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  Press("press app1");
+  EXPECT_EQ(NextButtonLine(), "application key 0 (0x01000000): started Test player");
+  ASSERT_TRUE(LogHas(PlayerLog(), "mapped"));
+
+  // Another window takes the focus, as a user's click would.
+  LineProcess other;
+  ASSERT_TRUE(other.Start(SV_WAYLAND_CLIENT, {"svelsewhere", "Somewhere else"},
+                          {{"WAYLAND_DISPLAY", WaylandSocket()}}));
+  ASSERT_TRUE(other.Next([](const std::string& l) { return l == "focus in"; }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return !Focused(ReadLogLines(PlayerLog())); }, 10s));
+
+  Press("press app1");
+  EXPECT_EQ(NextButtonLine(), "application key 0 (0x01000000): brought forward Test player");
+  EXPECT_TRUE(WaitUntil([&] { return Focused(ReadLogLines(PlayerLog())); }, 10s));
+}
+
+TEST_F(WaylandE2E, ProgramButtonStrokesReachTheNativePlayerWithTheirModifiers) {
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  Press("press app1");
+  EXPECT_EQ(NextButtonLine(), "application key 0 (0x01000000): started Test player");
+  ASSERT_TRUE(LogHas(PlayerLog(), "mapped"));
+  LineProcess other;
+  ASSERT_TRUE(other.Start(SV_WAYLAND_CLIENT, {"svelsewhere", "Somewhere else"},
+                          {{"WAYLAND_DISPLAY", WaylandSocket()}}));
+  ASSERT_TRUE(other.Next([](const std::string& l) { return l == "focus in"; }, 10s));
+
+  struct Stroke {
+    const char* button;
+    const char* line;
+    const char* arrives;
+  };
+  const Stroke strokes[] = {
+      {"btn1", "program button 0 (0x02000000): key stroke 00001150 to svplayer",
+       "press p mods ctrl"},
+      {"btn2", "program button 1 (0x02000001): key stroke 00101146 to svplayer",
+       "press F mods shift+ctrl"},
+      {"btn3", "program button 2 (0x02000002): key stroke 00000020 to svplayer",
+       "press space mods none"},
+  };
+  for (const Stroke& stroke : strokes) {
+    SCOPED_TRACE(stroke.button);
+    Press(std::string("press ") + stroke.button);
+    EXPECT_EQ(NextButtonLine(), stroke.line);
+    EXPECT_TRUE(LogHas(PlayerLog(), stroke.arrives))
+        << ::testing::PrintToString(ReadLogLines(PlayerLog()));
+  }
+  // None of it went to the window that had the focus before.
+  for (const std::string& line : other.Lines())
+    EXPECT_EQ(line.rfind("press", 0), std::string::npos);
+}
+
+TEST_F(WaylandE2E, AnXWaylandPlayerInTheSameSessionGetsItsStrokes) {
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  Press("press app2");
+  EXPECT_EQ(NextButtonLine(), "application key 1 (0x01000001): started Other player");
+  const std::string log = Logs() + "/other.log";
+  ASSERT_TRUE(WaitUntil([&] { return MappedWindow(ReadLogLines(log)) != 0; }, 10s));
+  // Its first program button is Space.
+  Press("press btn1");
+  EXPECT_EQ(NextButtonLine(), "program button 0 (0x02000000): key stroke 00000020 to svother");
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto keys = KeyEvents(ReadLogLines(log));
+        return std::find(keys.begin(), keys.end(), "press space state 0x0") != keys.end();
+      },
+      10s))
+      << ::testing::PrintToString(ReadLogLines(log));
+}
+
+}  // namespace
