@@ -297,6 +297,8 @@ if [[ $wayland == yes ]]; then
   exit
 fi
 
+# The X desktop is the only one: a Wayland session the script was started from stays out of it.
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 start_x
 if [[ $window_manager == yes ]]; then
   start_window_manager
