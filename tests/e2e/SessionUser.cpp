@@ -1,6 +1,7 @@
 #include "SessionUser.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -25,4 +26,15 @@ std::string WaylandSocket() {
   const std::string display = Env("WAYLAND_DISPLAY");
   if (display.empty() || display.front() == '/') return display;
   return Env("XDG_RUNTIME_DIR") + "/" + display;
+}
+
+std::string RunnableBySessionUser(const std::string& program) {
+  const std::string home = Env("SV_SESSION_HOME");
+  if (Env("SV_SESSION_USER").empty() || home.empty()) return program;
+  namespace fs = std::filesystem;
+  const fs::path copy = fs::path(home) / fs::path(program).filename();
+  fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return copy.string();
 }

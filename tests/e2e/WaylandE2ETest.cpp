@@ -44,8 +44,8 @@ class WaylandE2E : public ::testing::Test {
     Launcher("player", "exec " + Quoted(SV_WAYLAND_CLIENT) + " svplayer 'Test player' >" +
                            Quoted(PlayerLog()));
     std::string other;
-    for (const std::string& part :
-         AsSessionUser({SV_TEST_CLIENT, "svother", "Other player", Logs() + "/other.log"})) {
+    for (const std::string& part : AsSessionUser({RunnableBySessionUser(SV_TEST_CLIENT), "svother",
+                                                  "Other player", Logs() + "/other.log"})) {
       other += Quoted(part) + " ";
     }
     Launcher("other", "exec " + other);

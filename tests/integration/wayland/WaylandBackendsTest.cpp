@@ -277,8 +277,15 @@ TEST_F(WaylandBackends, AnXWaylandWindowIsListedByItsClassAndGetsTheStrokes) {
   ASSERT_TRUE(user != nullptr && home != nullptr) << "run under with-test-services.sh --wayland";
   const std::string log = std::string(home) + "/xwayland-client.log";
   std::filesystem::remove(log);
+  // A copy the session's user can run wherever the build tree lies.
+  const std::string program = std::string(home) + "/sv_test_client";
+  std::filesystem::copy_file(SV_TEST_CLIENT, program,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(
+      program, std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+      std::filesystem::perm_options::add);
   Child client({"/usr/bin/setpriv", std::string("--reuid=") + user, std::string("--regid=") + user,
-                "--init-groups", "/usr/bin/env", std::string("HOME=") + home, SV_TEST_CLIENT,
+                "--init-groups", "/usr/bin/env", std::string("HOME=") + home, program,
                 "SvXwaylandClient", "XWayland test window", log});
   ASSERT_TRUE(client.Started());
   const WindowId window = Listed("XWayland test window");
