@@ -16,8 +16,9 @@ packages=(
   clang libclang-rt-14-dev
   # running on a machine without a desktop, and the tests' real services
   xvfb openbox xdotool x11-utils trayer imagemagick
-  # a wlroots Wayland session (headless sway with XWayland) and the test client's xdg-shell
-  sway xwayland wayland-protocols
+  # a wlroots Wayland session (headless sway with XWayland), the test client's xdg-shell, and a
+  # compositor without the protocols the Wayland backend needs (weston)
+  sway xwayland wayland-protocols weston
   pulseaudio pulseaudio-utils dbus python3-dbusmock libglib2.0-bin procps
   # a real MPRIS player for the media key tests
   mpv mpv-mpris

@@ -140,7 +140,11 @@ std::shared_ptr<WaylandConnection> WaylandConnection::Open() {
     connection->notifier_ = std::make_unique<QSocketNotifier>(
         wl_display_get_fd(connection->display_), QSocketNotifier::Read);
     QObject::connect(connection->notifier_.get(), &QSocketNotifier::activated,
-                     [raw = connection.get()] { raw->Dispatch(); });
+                     [raw = connection.get()] {
+                       raw->Dispatch();
+                       // A lost connection stays readable: listening on would spin.
+                       if (raw->Broken()) raw->notifier_->setEnabled(false);
+                     });
   }
   return connection;
 }

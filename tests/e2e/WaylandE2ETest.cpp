@@ -198,4 +198,42 @@ TEST_F(WaylandE2E, AnXWaylandPlayerInTheSameSessionGetsItsStrokes) {
       << ::testing::PrintToString(ReadLogLines(log));
 }
 
+// Weston's headless compositor offers none of the three protocols: the agent says, for each,
+// what will not work, and goes on with X11.
+TEST_F(WaylandE2E, OnACompositorWithoutTheProtocolsTheAgentSaysWhatWillNotWorkAndUsesX11) {
+  const std::string runtime = Dir() + "/weston-runtime";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  LineProcess weston;
+  ASSERT_TRUE(weston.Start(
+      "/usr/bin/weston", {"--backend=headless-backend.so", "--socket=weston-test", "--idle-time=0"},
+      {{"XDG_RUNTIME_DIR", runtime}}));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(runtime + "/weston-test"); }, 15s))
+      << weston.Transcript();
+
+  ASSERT_TRUE(remote_.Start(install_.Executable("sonavista-remote"),
+                            {"--socket", Socket(), "--script", "-"}));
+  ASSERT_TRUE(remote_.NextStartingWith("listening on ")) << remote_.Transcript();
+  ASSERT_TRUE(agent_.Start(install_.Executable("sonavista"),
+                           {"--virtual-receiver", Socket(), "--verbose"},
+                           {{"XDG_RUNTIME_DIR", Runtime()},
+                            {"WAYLAND_DISPLAY", runtime + "/weston-test"},
+                            {"QT_QPA_PLATFORM", "offscreen"}}));
+  ASSERT_TRUE(agent_.NextStartingWith("key strokes, mouse and windows: ", 15s))
+      << agent_.Transcript();
+  const auto& lines = agent_.Lines();
+  for (const char* notice :
+       {"sonavista: this Wayland compositor offers no virtual keyboard "
+        "(zwp_virtual_keyboard_manager_v1): key strokes reach only XWayland windows",
+        "sonavista: this Wayland compositor offers no virtual pointer "
+        "(zwlr_virtual_pointer_manager_v1): the remote's mouse works only over XWayland windows",
+        "sonavista: this Wayland compositor offers no list of windows "
+        "(zwlr_foreign_toplevel_manager_v1): only XWayland windows are found and brought forward",
+        "key strokes, mouse and windows: X11 through XWayland"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), notice), lines.end()) << notice << "\n"
+                                                                          << agent_.Transcript();
+  }
+  ASSERT_TRUE(agent_.NextStartingWith("receiver connected: ")) << agent_.Transcript();
+}
+
 }  // namespace
