@@ -41,8 +41,8 @@ class WaylandE2E : public ::testing::Test {
     fs::create_directory(Runtime());
     fs::permissions(Runtime(), fs::perms::owner_all, fs::perm_options::replace);
     // The native player prints what it receives into its log.
-    Launcher("player", "exec " + Quoted(SV_WAYLAND_CLIENT) + " svplayer 'Test player' >" +
-                           Quoted(PlayerLog()));
+    Launcher("player", "exec " + Quoted(SV_WAYLAND_CLIENT) + " svplayer " +
+                           Quoted("Test player in " + Dir() + "/") + " >" + Quoted(PlayerLog()));
     std::string other;
     for (const std::string& part : AsSessionUser({RunnableBySessionUser(SV_TEST_CLIENT), "svother",
                                                   "Other player", Logs() + "/other.log"})) {
@@ -55,11 +55,9 @@ class WaylandE2E : public ::testing::Test {
     EXPECT_FALSE(agent_.EndedByItself()) << "the agent ended by itself";
     EXPECT_TRUE(agent_.Terminate()) << "the agent did not end on SIGTERM";
     remote_.Terminate();
-    for (pid_t pid : ProcessesWith(SV_WAYLAND_CLIENT)) kill(pid, SIGTERM);
-    for (pid_t pid : ProcessesWith(Logs() + "/")) kill(pid, SIGTERM);
-    EXPECT_TRUE(WaitUntil([&] {
-      return ProcessesWith(Logs() + "/").empty() && ProcessesWith(SV_WAYLAND_CLIENT).empty();
-    }));
+    // The players the agent started run on their own; each names this test's directory.
+    for (pid_t pid : ProcessesWith(Dir() + "/")) kill(pid, SIGTERM);
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesWith(Dir() + "/").empty(); }));
     if (HasFailure()) std::cerr << "agent said:\n" << agent_.Transcript();
   }
 
