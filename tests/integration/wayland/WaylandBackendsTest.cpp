@@ -235,8 +235,9 @@ TEST_F(WaylandBackends, ThePointerMovesToThePositionAndClicksWhereItIs) {
   auto client = NativeClient("sv.native.pointer", "Pointer native window");
   const WindowId window = Listed("Pointer native window");
   ASSERT_TRUE(Focus(window));
-  // The single window fills the screen below its title bar; its buffer starts at its corner.
+  // The single window fills the screen below its title bar.
   input().SetCursorPosition({60, 80});
+  ASSERT_TRUE(client->NextStartingWith("pointer in")) << client->Transcript();
   EXPECT_EQ(input().CursorPosition(), (Point{60, 80}));
   input().SendMouseButton(MouseButtonEvent::LeftDown);
   input().SendMouseButton(MouseButtonEvent::LeftUp);

@@ -1,4 +1,5 @@
-/* A small native Wayland client for the tests: one xdg toplevel with the given app_id and title
+/* A small native Wayland client for the tests: one xdg toplevel with the given app_id and title,
+ * white and as large as the compositor asks (sway would centre a smaller one in its tile),
  * that prints every keyboard focus change, key and button it receives on standard output, one
  * line each, as soon as it gets it:
  *   mapped
@@ -17,7 +18,7 @@
 
 #include "xdg-shell-client.h"
 
-enum { kWidth = 320, kHeight = 240 };
+enum { kWidth = 320, kHeight = 240 }; /* until the compositor asks for a size */
 
 struct client {
   struct wl_compositor* compositor;
@@ -28,6 +29,8 @@ struct client {
   struct wl_pointer* pointer;
   struct wl_surface* surface;
   struct wl_buffer* buffer;
+  int width, height;               /* of the buffer */
+  int wanted_width, wanted_height; /* from the last toplevel configure; 0: ours to choose */
   struct xkb_context* xkb;
   struct xkb_keymap* keymap;
   struct xkb_state* state;
@@ -42,8 +45,8 @@ static void say(const char* line) {
   fflush(stdout);
 }
 
-static struct wl_buffer* white_buffer(struct wl_shm* shm) {
-  const int stride = kWidth * 4, size = stride * kHeight;
+static struct wl_buffer* white_buffer(struct wl_shm* shm, int width, int height) {
+  const int stride = width * 4, size = stride * height;
   int fd = memfd_create("sv-wayland-client", MFD_CLOEXEC);
   if (fd < 0 || ftruncate(fd, size) < 0) return NULL;
   void* pixels = mmap(NULL, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -52,7 +55,7 @@ static struct wl_buffer* white_buffer(struct wl_shm* shm) {
   munmap(pixels, size);
   struct wl_shm_pool* pool = wl_shm_create_pool(shm, fd, size);
   struct wl_buffer* buffer =
-      wl_shm_pool_create_buffer(pool, 0, kWidth, kHeight, stride, WL_SHM_FORMAT_XRGB8888);
+      wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
   return buffer;
@@ -145,11 +148,14 @@ static void pointer_enter(void* data, struct wl_pointer* pointer, uint32_t seria
   (void)pointer, (void)serial, (void)surface;
   c->x = wl_fixed_to_double(x);
   c->y = wl_fixed_to_double(y);
+  printf("pointer in %d %d\n", (int)c->x, (int)c->y);
+  fflush(stdout);
 }
 
 static void pointer_leave(void* data, struct wl_pointer* pointer, uint32_t serial,
                           struct wl_surface* surface) {
   (void)data, (void)pointer, (void)serial, (void)surface;
+  say("pointer out");
 }
 
 static void pointer_motion(void* data, struct wl_pointer* pointer, uint32_t time, wl_fixed_t x,
@@ -213,8 +219,16 @@ static const struct xdg_wm_base_listener shell_listener = {shell_ping};
 static void surface_configure(void* data, struct xdg_surface* surface, uint32_t serial) {
   struct client* c = data;
   xdg_surface_ack_configure(surface, serial);
+  const int width = c->wanted_width > 0 ? c->wanted_width : kWidth;
+  const int height = c->wanted_height > 0 ? c->wanted_height : kHeight;
+  if (c->buffer == NULL || width != c->width || height != c->height) {
+    if (c->buffer) wl_buffer_destroy(c->buffer);
+    c->buffer = white_buffer(c->shm, width, height);
+    c->width = width;
+    c->height = height;
+  }
   wl_surface_attach(c->surface, c->buffer, 0, 0);
-  wl_surface_damage(c->surface, 0, 0, kWidth, kHeight);
+  wl_surface_damage(c->surface, 0, 0, width, height);
   wl_surface_commit(c->surface);
   if (!c->mapped) {
     c->mapped = 1;
@@ -226,7 +240,10 @@ static const struct xdg_surface_listener surface_listener = {surface_configure};
 
 static void toplevel_configure(void* data, struct xdg_toplevel* toplevel, int32_t width,
                                int32_t height, struct wl_array* states) {
-  (void)data, (void)toplevel, (void)width, (void)height, (void)states;
+  struct client* c = data;
+  (void)toplevel, (void)states;
+  c->wanted_width = width;
+  c->wanted_height = height;
 }
 
 static void toplevel_close(void* data, struct xdg_toplevel* toplevel) {
@@ -280,7 +297,6 @@ int main(int argc, char** argv) {
             "sv_wayland_client: the compositor lacks wl_compositor, wl_shm or xdg_wm_base\n");
     return 1;
   }
-  c.buffer = white_buffer(c.shm);
   c.surface = wl_compositor_create_surface(c.compositor);
   struct xdg_surface* shell_surface = xdg_wm_base_get_xdg_surface(c.shell, c.surface);
   xdg_surface_add_listener(shell_surface, &surface_listener, &c);
