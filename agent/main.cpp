@@ -120,6 +120,7 @@ int RunAgent(int argc, char** argv, const Options& options) {
   hooks.notice = [](std::string_view line) { std::cerr << "sonavista: " << line << std::endl; };
   if (options.verbose) {
     hooks.log = [](std::string_view line) { std::cerr << line << std::endl; };
+    std::cerr << "key strokes, mouse and windows: " << system.backend << std::endl;
   }
 
   sv::TrayForm tray(system.platform);

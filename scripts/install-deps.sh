@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins libqt6svg6 libhidapi-dev libx11-dev libxtst-dev libpulse-dev
-  libx11-xcb-dev libxcb1-dev
+  libx11-xcb-dev libxcb1-dev libwayland-dev libwayland-bin libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # the Debian package: cpack's dependency list comes from dpkg-shlibdeps, which needs file;
   # the install test validates the desktop entries
@@ -16,6 +16,9 @@ packages=(
   clang libclang-rt-14-dev
   # running on a machine without a desktop, and the tests' real services
   xvfb openbox xdotool x11-utils trayer imagemagick
+  # a wlroots Wayland session (headless sway with XWayland), the test client's xdg-shell, and a
+  # compositor without the protocols the Wayland backend needs (weston)
+  sway xwayland wayland-protocols weston
   pulseaudio pulseaudio-utils dbus python3-dbusmock libglib2.0-bin procps
   # a real MPRIS player for the media key tests
   mpv mpv-mpris

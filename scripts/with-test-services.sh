@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: scripts/with-test-services.sh [--no-window-manager | --no-tray] COMMAND [ARGUMENT...]
+# Usage: scripts/with-test-services.sh [--no-window-manager | --no-tray | --wayland] COMMAND [ARGUMENT...]
 #
 # Runs COMMAND with private test services and returns its exit status:
 #   - a virtual X display (Xvfb) with the openbox window manager (left out with
@@ -12,6 +12,21 @@
 #   - with the window manager, a system tray (trayer) at the top right of the display, unless
 #     --no-tray leaves it out for a command that starts (and stops) trayers of its own, as a
 #     panel that starts after the programs of a session does.
+# With --wayland there is no Xvfb, openbox or trayer: instead a headless sway session (a wlroots
+# compositor with XWayland) runs as the session user, a dedicated user made here when the script
+# runs as root (sway refuses to run as root), else the user running the script. Exported:
+#   WAYLAND_DISPLAY, XDG_RUNTIME_DIR   the session's socket and its runtime directory (0700,
+#                                      owned by the session user; root reaches it all the same)
+#   DISPLAY                            the session's XWayland server
+#   SWAYSOCK                           sway's IPC socket, for swaymsg
+#   SV_SESSION_USER                    the user the session runs as; run a command as that user
+#                                      with `setpriv --reuid=U --regid=U --init-groups` and
+#                                      HOME=SV_SESSION_HOME (XWayland lets in no other user's
+#                                      X clients; Wayland clients may be anyone's)
+#   SV_SESSION_HOME                    that user's home for this run
+#   DBUS_SESSION_BUS_ADDRESS           the session bus, run as the session user
+# The session bus belongs to the session user, so that its programs (a tray, a player) may use
+# it; root may use it too. The system bus, its logind mock and PulseAudio are as without it.
 # Every service waits until it answers (bounded deadlines, no fixed sleeps), and exactly the
 # processes started here are stopped again when the script ends, also on failure or interrupt.
 # Inside an earlier full run (SV_TEST_SERVICES set) the command runs on the services already
@@ -24,7 +39,14 @@ set -uo pipefail
 
 window_manager=yes
 tray=yes
+wayland=no
 case "${1:-}" in
+  --wayland)
+    window_manager=no
+    tray=no
+    wayland=yes
+    shift
+    ;;
   --no-window-manager)
     window_manager=no
     tray=no
@@ -36,7 +58,7 @@ case "${1:-}" in
     ;;
 esac
 if [[ $# -eq 0 ]]; then
-  echo "usage: $0 [--no-window-manager | --no-tray] COMMAND [ARGUMENT...]" >&2
+  echo "usage: $0 [--no-window-manager | --no-tray | --wayland] COMMAND [ARGUMENT...]" >&2
   exit 2
 fi
 
@@ -145,10 +167,22 @@ start_audio() {
   wait_until 15 $! pactl info || fail "pulseaudio did not start" "$log"
 }
 
-# start_bus NAME: a private message bus; its address is left in bus_address.
+# start_bus NAME [DIRECTORY [COMMAND...]]: a private message bus with its socket in DIRECTORY
+# ($work by default), run through COMMAND (as another user); its address is left in bus_address.
 start_bus() {
-  local name=$1 log="$work/dbus-$1.log" address="$work/dbus-$1.address"
-  dbus-daemon --session --address="unix:path=$work/dbus-$name.socket" --nofork \
+  local name=$1 directory=${2:-$work} log="$work/dbus-$1.log" address="$work/dbus-$1.address"
+  shift $(($# < 2 ? $# : 2))
+  local config=(--session)
+  # A session bus shared by the session user and root (the tests) lets in every user.
+  if [[ $# -gt 0 ]]; then
+    printf '%s\n' '<busconfig>' '<type>session</type>' '<auth>EXTERNAL</auth>' \
+      "<listen>unix:path=$directory/dbus-$name.socket</listen>" \
+      '<policy context="default">' '<allow user="*"/>' '<allow send_destination="*" eavesdrop="true"/>' \
+      '<allow eavesdrop="true"/>' '<allow own="*"/>' '</policy>' '</busconfig>' >"$work/dbus-$name.conf"
+    chmod 0644 "$work/dbus-$name.conf"
+    config=(--config-file="$work/dbus-$name.conf")
+  fi
+  "$@" dbus-daemon "${config[@]}" --address="unix:path=$directory/dbus-$name.socket" --nofork \
     --print-address=3 3>"$address" >"$log" 2>&1 &
   remember $!
   wait_until 15 $! grep -q '^unix:' "$address" || fail "the $name bus did not start" "$log"
@@ -163,7 +197,11 @@ start_dbus() {
   local log="$work/logind-mock.log"
   start_bus system
   export DBUS_SYSTEM_BUS_ADDRESS=$bus_address SV_PRIVATE_SYSTEM_BUS=$bus_address
-  start_bus session
+  if [[ $wayland == yes ]]; then
+    start_bus session "$session_runtime" "${as_session[@]}"
+  else
+    start_bus session
+  fi
   export DBUS_SESSION_BUS_ADDRESS=$bus_address SV_PRIVATE_SESSION_BUS=$bus_address
   # The python3 first on PATH may lack dbusmock.
   /usr/bin/python3 -m dbusmock --system --template logind >"$log" 2>&1 &
@@ -184,6 +222,83 @@ start_tray() {
   wait_until 15 $! has_tray || fail "trayer did not start" "$log"
 }
 
+# The session user: made once (a passwd entry, which XWayland needs to let its clients in) when
+# running as root; `as_session` runs a command as that user with a clean environment.
+prepare_session_user() {
+  if [[ $(id -u) -eq 0 ]]; then
+    SV_SESSION_USER=svsession
+    if ! id -u "$SV_SESSION_USER" >/dev/null 2>&1; then
+      useradd --system --user-group --no-create-home --home-dir /nonexistent \
+        --shell /usr/sbin/nologin "$SV_SESSION_USER" ||
+        id -u "$SV_SESSION_USER" >/dev/null 2>&1 || fail "cannot create the user $SV_SESSION_USER"
+    fi
+    as_session=(setpriv "--reuid=$SV_SESSION_USER" "--regid=$SV_SESSION_USER" --init-groups)
+  else
+    SV_SESSION_USER=$(id -un)
+    as_session=()
+  fi
+  # The session user goes through the private directory to its own parts of it.
+  chmod 0711 "$work"
+  session_runtime="$work/session-runtime"
+  SV_SESSION_HOME="$work/session-home"
+  mkdir -m 0700 "$session_runtime"
+  mkdir -m 0700 "$SV_SESSION_HOME"
+  chown "$SV_SESSION_USER:" "$session_runtime" "$SV_SESSION_HOME"
+  as_session+=(env -i "PATH=$PATH" "HOME=$SV_SESSION_HOME" "XDG_RUNTIME_DIR=$session_runtime")
+  export SV_SESSION_USER SV_SESSION_HOME
+}
+
+wayland_socket() {
+  local socket
+  for socket in "$session_runtime"/wayland-*; do
+    [[ -S $socket ]] && basename "$socket" && return 0
+  done
+  return 1
+}
+
+start_sway() {
+  local log="$work/sway.log" config="$work/sway.config" socket
+  printf '%s\n' 'output HEADLESS-1 resolution 1280x720' 'xwayland force' >"$config"
+  chmod 0644 "$config"
+  "${as_session[@]}" "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS" \
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway --config "$config" >"$log" 2>&1 &
+  local sway=$!
+  remember $sway
+  wait_until 15 $! wayland_socket || fail "sway did not start" "$log"
+  export XDG_RUNTIME_DIR=$session_runtime WAYLAND_DISPLAY=$(wayland_socket)
+  export SWAYSOCK
+  SWAYSOCK=$(ls "$session_runtime"/sway-ipc.*.sock 2>/dev/null | head -n 1)
+  [[ -S $SWAYSOCK ]] || fail "sway made no IPC socket" "$log"
+  # Sway names its XWayland display before the server is up; the server answers once it is.
+  local display_file="$session_runtime/xwayland-display"
+  swaymsg exec "printenv DISPLAY >$display_file" >/dev/null 2>&1 ||
+    fail "sway does not answer on its IPC socket" "$log"
+  wait_until 15 $! test -s "$display_file" || fail "sway has no XWayland display" "$log"
+  export DISPLAY
+  DISPLAY=$(head -n 1 "$display_file")
+  # XWayland lets in only its own user's clients.
+  wait_until 15 $! "${as_session[@]}" xdpyinfo -display "$DISPLAY" ||
+    fail "XWayland did not start" "$log"
+  # Sway starts it detached, and it outlives sway: stopped on its own, before sway.
+  local xwayland
+  xwayland=$(pgrep -u "$SV_SESSION_USER" -f "^Xwayland $DISPLAY " | head -n 1)
+  [[ -n $xwayland ]] || fail "sway runs no XWayland" "$log"
+  # Sway restarts an XWayland that ends: it goes after sway.
+  started=("${started[@]:0:${#started[@]}-1}" "$xwayland" "$sway")
+}
+
+if [[ $wayland == yes ]]; then
+  prepare_session_user
+  start_audio
+  start_dbus
+  start_sway
+  "$@"
+  exit
+fi
+
+# The X desktop is the only one: a Wayland session the script was started from stays out of it.
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 start_x
 if [[ $window_manager == yes ]]; then
   start_window_manager

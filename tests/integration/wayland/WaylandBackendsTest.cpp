@@ -1,0 +1,310 @@
+// The Wayland backend against a headless sway session (scripts/with-test-services.sh --wayland):
+// native clients (sv_wayland_client) and an XWayland one (sv_test_client, run as the session's
+// user) receive its strokes, and the compositor's toplevel list is what the window system says.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../Support.h"
+#include "WaylandServices.h"
+
+extern char** environ;
+
+namespace sv {
+namespace {
+
+using test::WaitUntil;
+using namespace std::chrono_literals;
+
+// A child whose standard output is read line by line.
+class Child {
+ public:
+  explicit Child(std::vector<std::string> arguments) {
+    int pipes[2];
+    if (pipe2(pipes, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipes[1], STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipes[1]);
+    out_ = pipes[0];
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+
+  // The next line that `matches`, waiting at most `limit`.
+  template <typename Matches>
+  std::optional<std::string> Next(Matches matches, std::chrono::milliseconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      while (position_ < lines_.size()) {
+        const std::string& line = lines_[position_++];
+        if (matches(line)) return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left <= 0ms) return std::nullopt;
+      pollfd descriptor{out_, POLLIN, 0};
+      if (poll(&descriptor, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(out_, buffer, sizeof buffer);
+      if (n <= 0) return std::nullopt;
+      partial_.append(buffer, static_cast<std::size_t>(n));
+      for (std::size_t end; (end = partial_.find('\n')) != std::string::npos;) {
+        lines_.push_back(partial_.substr(0, end));
+        partial_.erase(0, end + 1);
+      }
+    }
+  }
+  std::optional<std::string> NextStartingWith(const std::string& prefix,
+                                              std::chrono::milliseconds limit = 10s) {
+    return Next([&](const std::string& line) { return line.rfind(prefix, 0) == 0; }, limit);
+  }
+  bool Started() const { return pid_ > 0; }
+  // Every line read so far, for failure messages.
+  std::string Transcript() const {
+    std::string text;
+    for (const std::string& line : lines_) text += line + '\n';
+    return text;
+  }
+  void End() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::vector<std::string> lines_;
+  std::size_t position_ = 0;
+  std::string partial_;
+};
+
+std::unique_ptr<Child> NativeClient(const std::string& appId, const std::string& title) {
+  auto client = std::make_unique<Child>(std::vector<std::string>{SV_WAYLAND_CLIENT, appId, title});
+  EXPECT_TRUE(client->NextStartingWith("mapped")) << appId;
+  return client;
+}
+
+class WaylandBackends : public ::testing::Test {
+ protected:
+  // One virtual keyboard and pointer for the whole run, as the agent keeps them.
+  static void SetUpTestSuite() { services_ = new WaylandServices(OpenWaylandServices(true)); }
+  static void TearDownTestSuite() {
+    delete services_;
+    services_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(services_->status.ok()) << services_->status.error().message;
+  }
+
+  WindowSystem& windows() { return *services_->windows; }
+  InputSynth& input() { return *services_->input; }
+
+  WindowId Listed(const std::string& title) {
+    WindowId found = 0;
+    WaitUntil([&] { return (found = windows().FindByTitle(title)) != 0; });
+    return found;
+  }
+
+  // Activates the window and waits until the compositor says it has the focus.
+  bool Focus(WindowId window) {
+    windows().Activate(window);
+    return windows().WaitForFocus(window, 5s);
+  }
+
+  void Type(std::initializer_list<KeyRecord> records) {
+    const std::vector<KeyRecord> batch(records);
+    input().SendKeys(batch);
+  }
+
+  static WaylandServices* services_;
+};
+
+WaylandServices* WaylandBackends::services_ = nullptr;
+
+KeyRecord Down(std::uint8_t key) { return {key, false}; }
+KeyRecord Up(std::uint8_t key) { return {key, true}; }
+
+TEST_F(WaylandBackends, ANativeToplevelIsListedWithItsAppIdAndTitleUntilItCloses) {
+  auto client = NativeClient("sv.native.listed", "Listed native window");
+  const WindowId window = Listed("Listed native window");
+  ASSERT_NE(window, 0u);
+  const auto facts = windows().Describe(window);
+  ASSERT_TRUE(facts);
+  EXPECT_EQ(facts->className, "sv.native.listed");
+  EXPECT_EQ(facts->title, "Listed native window");
+  EXPECT_TRUE(facts->visible);
+  EXPECT_FALSE(facts->hasParent);
+  EXPECT_EQ(windows().IsMinimised(window), false);
+  const auto all = windows().TopLevelWindows();
+  EXPECT_NE(std::find(all.begin(), all.end(), window), all.end());
+  EXPECT_EQ(windows().FindByTitle("Listed native window"), window) << "the handle stays the same";
+
+  client->End();
+  EXPECT_TRUE(WaitUntil([&] { return !windows().Describe(window); }));
+  EXPECT_EQ(windows().IsMinimised(window), std::nullopt);
+  EXPECT_EQ(windows().FindByTitle("Listed native window"), 0u);
+  EXPECT_FALSE(windows().HasFocus(window));
+}
+
+TEST_F(WaylandBackends, ActivateRaisesAWindowAndPutsItFirstInTheList) {
+  auto first = NativeClient("sv.native.first", "First native window");
+  auto second = NativeClient("sv.native.second", "Second native window");
+  const WindowId one = Listed("First native window"), two = Listed("Second native window");
+  ASSERT_TRUE(one != 0 && two != 0);
+  // Sway gives a new window the focus.
+  ASSERT_TRUE(windows().WaitForFocus(two, 5s));
+  EXPECT_FALSE(windows().HasFocus(one));
+
+  ASSERT_TRUE(Focus(one));
+  EXPECT_FALSE(windows().HasFocus(two));
+  EXPECT_TRUE(first->NextStartingWith("focus in"));
+  EXPECT_EQ(windows().TopLevelWindows().front(), one);
+
+  ASSERT_TRUE(Focus(two));
+  EXPECT_EQ(windows().TopLevelWindows().front(), two);
+}
+
+TEST_F(WaylandBackends, WaitForFocusGivesUpAtItsLimitForAWindowThatIsNotActivated) {
+  auto first = NativeClient("sv.native.idle", "Idle native window");
+  auto second = NativeClient("sv.native.busy", "Busy native window");
+  const WindowId idle = Listed("Idle native window"), busy = Listed("Busy native window");
+  ASSERT_TRUE(Focus(busy));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(windows().WaitForFocus(idle, 200ms));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
+}
+
+TEST_F(WaylandBackends, KeyStrokesArriveWithTheirModifiersAtTheFocusedNativeWindow) {
+  auto client = NativeClient("sv.native.keys", "Keys native window");
+  const WindowId window = Listed("Keys native window");
+  ASSERT_TRUE(Focus(window));
+  ASSERT_TRUE(client->NextStartingWith("focus in"));
+
+  struct Case {
+    std::vector<KeyRecord> records;
+    std::string press;  // the press line of the last key down
+  };
+  const Case cases[] = {
+      {{Down('P'), Up('P')}, "press p mods none"},
+      {{Down(0x10), Down('P'), Up('P'), Up(0x10)}, "press P mods shift"},
+      {{Down(0x11), Down(0x12), Down(0x74), Up(0x74), Up(0x12), Up(0x11)},
+       "press F5 mods ctrl+alt"},
+      {{Down(0xA2), Down(0xBA), Up(0xBA), Up(0xA2)}, "press semicolon mods ctrl"},
+      {{Down(0xB3), Up(0xB3)}, "press XF86AudioPlay mods none"},
+      {{Down(0x5B), Down(0x6B), Up(0x6B), Up(0x5B)}, "press KP_Add mods super"},
+  };
+  for (const Case& c : cases) {
+    input().SendKeys(c.records);
+    const auto line = client->Next([&](const std::string& l) { return l == c.press; });
+    EXPECT_TRUE(line) << c.press << '\n' << client->Transcript();
+  }
+  // Nothing stays held: a plain key after all of them has no modifier.
+  Type({Down('Q'), Up('Q')});
+  EXPECT_TRUE(client->Next([](const std::string& l) { return l.rfind("press q", 0) == 0; }));
+  EXPECT_EQ(*client->Next([](const std::string& l) { return l.rfind("release q", 0) == 0; }),
+            "release q mods none");
+}
+
+TEST_F(WaylandBackends, ThePointerMovesToThePositionAndClicksWhereItIs) {
+  auto client = NativeClient("sv.native.pointer", "Pointer native window");
+  const WindowId window = Listed("Pointer native window");
+  ASSERT_TRUE(Focus(window));
+  // The single window fills the screen below its title bar.
+  input().SetCursorPosition({60, 80});
+  ASSERT_TRUE(client->NextStartingWith("pointer in")) << client->Transcript();
+  EXPECT_EQ(input().CursorPosition(), (Point{60, 80}));
+  input().SendMouseButton(MouseButtonEvent::LeftDown);
+  input().SendMouseButton(MouseButtonEvent::LeftUp);
+  input().SendMouseButton(MouseButtonEvent::RightDown);
+  input().SendMouseButton(MouseButtonEvent::RightUp);
+  const auto press = client->NextStartingWith("button left press");
+  ASSERT_TRUE(press) << client->Transcript();
+  int x = -1, y = -1;
+  ASSERT_EQ(std::sscanf(press->c_str(), "button left press at %d %d", &x, &y), 2);
+  EXPECT_TRUE(x > 40 && x <= 60 && y > 40 && y <= 80) << *press;
+  EXPECT_TRUE(client->NextStartingWith("button left release"));
+  EXPECT_TRUE(client->NextStartingWith("button right press"));
+  EXPECT_TRUE(client->NextStartingWith("button right release"));
+
+  // Off the screen the position is clamped to its edge, and so is what the backend reports.
+  input().SetCursorPosition({-50, 5000});
+  EXPECT_EQ(input().CursorPosition(), (Point{0, 719}));
+}
+
+TEST_F(WaylandBackends, KeyNamesComeFromTheBackendsOwnKeymap) {
+  const KeyboardState& keyboard = *services_->keyboard;
+  EXPECT_EQ(keyboard.KeyName('A'), "A");
+  EXPECT_EQ(keyboard.KeyName(0xBA), ";");
+  EXPECT_EQ(keyboard.KeyName(0x1B), "Escape");
+  EXPECT_EQ(keyboard.KeyName(0x70), "F1");
+  EXPECT_EQ(keyboard.KeyName(0x07), "") << "a code that names no key";
+  // Held only while the agent's own keyboard holds it.
+  Type({Down(0x10)});
+  EXPECT_TRUE(keyboard.IsKeyDown(0x10));
+  Type({Up(0x10)});
+  EXPECT_FALSE(keyboard.IsKeyDown(0x10));
+}
+
+// An X client in the same session, run as the session's user as XWayland asks.
+TEST_F(WaylandBackends, AnXWaylandWindowIsListedByItsClassAndGetsTheStrokes) {
+  const char* user = std::getenv("SV_SESSION_USER");
+  const char* home = std::getenv("SV_SESSION_HOME");
+  ASSERT_TRUE(user != nullptr && home != nullptr) << "run under with-test-services.sh --wayland";
+  const std::string log = std::string(home) + "/xwayland-client.log";
+  std::filesystem::remove(log);
+  // A copy the session's user can run wherever the build tree lies.
+  const std::string program = std::string(home) + "/sv_test_client";
+  std::filesystem::copy_file(SV_TEST_CLIENT, program,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(
+      program, std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+      std::filesystem::perm_options::add);
+  Child client({"/usr/bin/setpriv", std::string("--reuid=") + user, std::string("--regid=") + user,
+                "--init-groups", "/usr/bin/env", std::string("HOME=") + home, program,
+                "SvXwaylandClient", "XWayland test window", log});
+  ASSERT_TRUE(client.Started());
+  const WindowId window = Listed("XWayland test window");
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(windows().Describe(window)->className, "SvXwaylandClient");
+  ASSERT_TRUE(Focus(window));
+  Type({Down(0x11), Down('K'), Up('K'), Up(0x11)});
+  std::vector<std::string> lines;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        lines = test::ReadLines(log);
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+          return line.rfind("press k state 0x4", 0) == 0;  // with Control
+        });
+      },
+      10s))
+      << test::ReadText(log);
+}
+
+}  // namespace
+}  // namespace sv
