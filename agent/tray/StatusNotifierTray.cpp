@@ -13,9 +13,8 @@ const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 constexpr auto kExported = QDBusConnection::ExportScriptableContents;
 }  // namespace
 
-StatusNotifierTray::StatusNotifierTray(QMenu& menu, std::function<void(std::string_view)> notice,
-                                       QDBusConnection bus)
-    : bus_(std::move(bus)),
+StatusNotifierTray::StatusNotifierTray(QMenu& menu, std::function<void(std::string_view)> notice)
+    : bus_(QDBusConnection::sessionBus()),
       notice_(std::move(notice)),
       item_(QCoreApplication::applicationName(), QDBusObjectPath(kMenuPath)),
       menu_(menu),

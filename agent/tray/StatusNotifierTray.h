@@ -26,8 +26,7 @@ class StatusNotifierTray final : public QObject {
 
   // `menu` is exported as it is; `notice` takes the line the user reads when the watcher refuses
   // the item.
-  StatusNotifierTray(QMenu& menu, std::function<void(std::string_view)> notice,
-                     QDBusConnection bus = QDBusConnection::sessionBus());
+  StatusNotifierTray(QMenu& menu, std::function<void(std::string_view)> notice);
   ~StatusNotifierTray() override;
 
   // Puts the item on the bus with this picture and tool tip, and registers it with the watcher
