@@ -107,8 +107,9 @@ void Dispatcher::ApplyVolumeRule(std::uint8_t index) {
     volume_.VolumeDown();
   }
   state_.volumeRepeatCounter = delays_.volume;
-  SayVolumeChange(0x03000000u | index, "set to " + std::to_string(volume_.CurrentVolume()) +
-                                           " of " + std::to_string(kVolumeMax));
+  SayVolumeChange(0x03000000u | index, (volume_.LastStepMoved() ? "set to " : "already at ") +
+                                           std::to_string(volume_.CurrentVolume()) + " of " +
+                                           std::to_string(kVolumeMax));
 }
 
 void Dispatcher::SayVolumeChange(std::uint32_t code, const std::string& outcome) {

@@ -64,8 +64,10 @@ void VolumeControl::StepVolume(std::int32_t delta) {
   ReopenWhenDue();
   FindLineControl(kSpeakersComponent, kVolumeControlType);
   ReadControlValue(kVolumeControlType);
+  const std::int32_t read = currentVolume_;
   currentVolume_ = static_cast<std::int32_t>(
       std::clamp<std::int64_t>(std::int64_t{currentVolume_} + delta, 0, kVolumeMax));
+  lastStepMoved_ = currentVolume_ != read;
   WriteControlValue(currentVolume_);
 }
 

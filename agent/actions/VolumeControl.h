@@ -40,6 +40,8 @@ class VolumeControl {
   const Result<void>& LastChange() const { return lastChange_; }
 
   std::int32_t CurrentVolume() const { return currentVolume_; }
+  // Whether the last step moved the volume: at either end of the range it stays where it is.
+  bool LastStepMoved() const { return lastStepMoved_; }
   std::int32_t CurrentMute() const { return currentMute_; }
   // Nothing while the mixer is open; otherwise why not, as far as known.
   std::optional<std::string> MixerProblem();
@@ -59,6 +61,7 @@ class VolumeControl {
   Result<void> lastChange_;
   std::int32_t currentVolume_ = 0;
   std::int32_t currentMute_ = 0;
+  bool lastStepMoved_ = false;
   // The control of the last search. A failed search forgets it, so that a step whose control is
   // missing changes nothing (a mute value never lands on the volume control).
   std::optional<MixerControl> foundControl_;

@@ -113,22 +113,17 @@ class AgentE2E : public ::testing::Test {
   }
 
   void StartRemote() {
-    ASSERT_TRUE(remote_.Start(install_.Executable("sonavista-remote"),
-                              {"--socket", Socket(), "--script", "-"}));
-    ASSERT_TRUE(remote_.Next(Is("listening on " + Socket())).has_value()) << remote_.Transcript();
+    ASSERT_TRUE(install_.StartRemote(remote_, Socket())) << remote_.Transcript();
   }
 
   bool StartAgentProcess(LineProcess& agent) {
-    return agent.Start(install_.Executable("sonavista"),
-                       {"--virtual-receiver", Socket(), "--verbose"},
-                       {{"XDG_RUNTIME_DIR", Runtime()}});
+    return install_.StartAgent(agent, Socket(), Runtime());
   }
 
   void StartAgent() {
     ASSERT_NO_FATAL_FAILURE(StartRemote());
     ASSERT_TRUE(StartAgentProcess(agent_));
-    ASSERT_TRUE(agent_.Next(Is("receiver connected: " + Socket())).has_value())
-        << agent_.Transcript();
+    ASSERT_TRUE(AwaitConnected(agent_, Socket())) << agent_.Transcript();
   }
 
   static std::function<bool(const std::string&)> Is(const std::string& wanted) {
@@ -385,7 +380,7 @@ TEST_F(AgentE2E, VolumeKeysStepTheDefaultSink) {
       {32768, "volup", "volume up (0x03000000): set to 36044 of 65535", 36045},
       {32768, "voldown", "volume down (0x03000001): set to 29492 of 65535", 29492},
       {0, "volup", "volume up (0x03000000): set to 3276 of 65535", 3276},
-      {65536, "volup", "volume up (0x03000000): set to 65535 of 65535", 65536},
+      {65536, "volup", "volume up (0x03000000): already at 65535 of 65535", 65536},
       {2000, "voldown", "volume down (0x03000001): set to 0 of 65535", 0},
   };
   ASSERT_TRUE(desktop::SetSinkMute(false));
@@ -627,9 +622,7 @@ TEST_F(AgentE2E, StaysInTheBackgroundUntilTerminated) {
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     LineProcess second;
-    ASSERT_TRUE(second.Start(install_.Executable("sonavista"),
-                             {"--virtual-receiver", Socket(), "--verbose"},
-                             {{"XDG_RUNTIME_DIR", runtime}}));
+    ASSERT_TRUE(install_.StartAgent(second, Socket(), runtime));
     EXPECT_TRUE(WaitUntil([&] { return !second.Running(); })) << "a second copy kept running";
     EXPECT_EQ(second.ExitCode(), 1);
     const auto& lines = second.Lines();

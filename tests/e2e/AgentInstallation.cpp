@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <stdexcept>
 
+#include "LineProcess.h"
+
 const std::string kTestPlayersMapping =
     "Multi-Media Control Map File\r\n\r\n"
     "000App_Name = Test player\r\nApp_Class = svplayer\r\nApp_File = svplayer\r\n"
@@ -53,6 +55,26 @@ std::string AgentInstallation::ConfigDirectory() const { return Directory() + "/
 
 std::string AgentInstallation::Executable(const std::string& name) const {
   return Directory() + "/" + name;
+}
+
+bool AgentInstallation::StartRemote(LineProcess& remote, const std::string& socket,
+                                    const std::vector<std::string>& options) const {
+  std::vector<std::string> arguments = {"--socket", socket, "--script", "-"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  const std::string listening = "listening on " + socket;
+  return remote.Start(Executable("sonavista-remote"), arguments) &&
+         remote.Next([&](const std::string& line) { return line == listening; }).has_value();
+}
+
+bool AgentInstallation::StartAgent(LineProcess& agent, const std::string& socket,
+                                   const std::string& runtime) const {
+  return agent.Start(Executable("sonavista"), {"--virtual-receiver", socket, "--verbose"},
+                     {{"XDG_RUNTIME_DIR", runtime}});
+}
+
+bool AwaitConnected(LineProcess& agent, const std::string& socket) {
+  const std::string connected = "receiver connected: " + socket;
+  return agent.Next([&](const std::string& line) { return line == connected; }).has_value();
 }
 
 bool IsButtonLine(const std::string& line) {

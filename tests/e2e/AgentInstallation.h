@@ -2,6 +2,9 @@
 
 #include <QTemporaryDir>
 #include <string>
+#include <vector>
+
+class LineProcess;
 
 // A private installation: the built executables copied into a temporary directory with a
 // config/ directory beside them, as an installed system has it.
@@ -20,6 +23,14 @@ class AgentInstallation {
   std::string ConfigDirectory() const;
   std::string Executable(const std::string& name) const;
 
+  // Starts the virtual remote serving `socket`, its script read from standard input, with
+  // `options` added; true once it listens.
+  bool StartRemote(LineProcess& remote, const std::string& socket,
+                   const std::vector<std::string>& options = {}) const;
+  // Starts the agent with --verbose on the virtual receiver at `socket`, with `runtime` as its
+  // runtime directory (where its single-instance lock lives); true once it runs.
+  bool StartAgent(LineProcess& agent, const std::string& socket, const std::string& runtime) const;
+
  private:
   QTemporaryDir directory_;
 };
@@ -28,6 +39,9 @@ class AgentInstallation {
 // Ctrl+Shift+F, btn3 Space, btn4 Left, a repeating button, btn5 Ctrl+Shift+Alt+N) and Other
 // player (class svother), CR LF line ends.
 extern const std::string kTestPlayersMapping;
+
+// Waits until the agent says it has connected the virtual receiver at `socket`.
+bool AwaitConnected(LineProcess& agent, const std::string& socket);
 
 // Whether `line` is the agent's --verbose line about a button: "NAME (0xCODE): WHAT".
 bool IsButtonLine(const std::string& line);

@@ -70,11 +70,7 @@ class FaultTest : public ::testing::Test {
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
 
-  bool StartAgent(LineProcess& agent) {
-    return agent.Start(install_.Executable("sonavista"),
-                       {"--virtual-receiver", Socket(), "--verbose"},
-                       {{"XDG_RUNTIME_DIR", Runtime()}});
-  }
+  bool StartAgent(LineProcess& agent) { return install_.StartAgent(agent, Socket(), Runtime()); }
 
   static std::function<bool(const std::string&)> Is(const std::string& wanted) {
     return [wanted](const std::string& line) { return line == wanted; };

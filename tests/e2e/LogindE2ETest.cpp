@@ -90,19 +90,14 @@ class LogindE2E : public ::testing::Test {
     }
     ASSERT_TRUE(Mock("ClearCalls", {}).has_value()) << "no logind mock on the private bus";
     install_.PutBundledConfig();
-    ASSERT_TRUE(remote_.Start(install_.Executable("sonavista-remote"),
-                              {"--socket", Socket(), "--script", "-"}));
-    ASSERT_TRUE(remote_.Next(Is("listening on " + Socket())).has_value()) << remote_.Transcript();
+    ASSERT_TRUE(install_.StartRemote(remote_, Socket())) << remote_.Transcript();
     // A runtime directory of its own keeps its single-instance lock apart from any other agent.
     const std::string runtime = install_.Directory() + "/runtime";
     ASSERT_TRUE(std::filesystem::create_directory(runtime));
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
-    ASSERT_TRUE(agent_.Start(install_.Executable("sonavista"),
-                             {"--virtual-receiver", Socket(), "--verbose"},
-                             {{"XDG_RUNTIME_DIR", runtime}}));
-    ASSERT_TRUE(agent_.Next(Is("receiver connected: " + Socket())).has_value())
-        << agent_.Transcript();
+    ASSERT_TRUE(install_.StartAgent(agent_, Socket(), runtime));
+    ASSERT_TRUE(AwaitConnected(agent_, Socket())) << agent_.Transcript();
   }
 
   void TearDown() override {
@@ -178,7 +173,7 @@ TEST_F(LogindE2E, PowerKeyOpensItOnceAndTheLeftButtonWhereThePointerIsPowersOff)
 
   // A second power key does nothing: the volume key after it is the next button that acts.
   Press("press power\npress volup");
-  EXPECT_EQ(NextButtonLine().rfind("volume up (0x03000000): set to ", 0), 0u);
+  EXPECT_EQ(NextButtonLine().rfind("volume up (0x03000000): ", 0), 0u);
   EXPECT_TRUE(Shown(kTitle));
 
   Press("press left");

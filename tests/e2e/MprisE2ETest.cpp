@@ -62,14 +62,9 @@ class MprisE2E : public ::testing::Test {
   std::string Socket() const { return Dir() + "/receiver"; }
 
   void StartAgent() {
-    ASSERT_TRUE(remote_.Start(install_.Executable("sonavista-remote"),
-                              {"--socket", Socket(), "--script", "-"}));
-    ASSERT_TRUE(remote_.Next(Is("listening on " + Socket())).has_value()) << remote_.Transcript();
-    ASSERT_TRUE(agent_.Start(install_.Executable("sonavista"),
-                             {"--virtual-receiver", Socket(), "--verbose"},
-                             {{"XDG_RUNTIME_DIR", Runtime()}}));
-    ASSERT_TRUE(agent_.Next(Is("receiver connected: " + Socket())).has_value())
-        << agent_.Transcript();
+    ASSERT_TRUE(install_.StartRemote(remote_, Socket())) << remote_.Transcript();
+    ASSERT_TRUE(install_.StartAgent(agent_, Socket(), Runtime()));
+    ASSERT_TRUE(AwaitConnected(agent_, Socket())) << agent_.Transcript();
   }
 
   // Starts a window that has the focus when the buttons are pressed.

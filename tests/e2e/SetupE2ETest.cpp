@@ -171,15 +171,10 @@ class SetupE2E : public ::testing::Test {
   }
 
   void StartAgent(bool untilConnected) {
-    ASSERT_TRUE(remote_.Start(install_.Executable("sonavista-remote"),
-                              {"--socket", Socket(), "--script", "-"}));
-    ASSERT_TRUE(remote_.Next(Is("listening on " + Socket())).has_value()) << remote_.Transcript();
-    ASSERT_TRUE(agent_.Start(install_.Executable("sonavista"),
-                             {"--virtual-receiver", Socket(), "--verbose"},
-                             {{"XDG_RUNTIME_DIR", Runtime()}}));
+    ASSERT_TRUE(install_.StartRemote(remote_, Socket())) << remote_.Transcript();
+    ASSERT_TRUE(install_.StartAgent(agent_, Socket(), Runtime()));
     if (untilConnected) {
-      ASSERT_TRUE(agent_.Next(Is("receiver connected: " + Socket())).has_value())
-          << agent_.Transcript();
+      ASSERT_TRUE(AwaitConnected(agent_, Socket())) << agent_.Transcript();
     }
   }
 

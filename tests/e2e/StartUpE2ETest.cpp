@@ -38,9 +38,7 @@ class StartUpE2E : public ::testing::Test {
     fs::create_directory(Logs());
     fs::create_directory(Runtime());
     fs::permissions(Runtime(), fs::perms::owner_all, fs::perm_options::replace);
-    ASSERT_TRUE(remote_.Start(install_.Executable("sonavista-remote"),
-                              {"--socket", Socket(), "--script", "-"}));
-    ASSERT_TRUE(remote_.Next(Is("listening on " + Socket())).has_value()) << remote_.Transcript();
+    ASSERT_TRUE(install_.StartRemote(remote_, Socket())) << remote_.Transcript();
   }
 
   void TearDown() override {
@@ -75,11 +73,7 @@ class StartUpE2E : public ::testing::Test {
                install_.ConfigDirectory() + "/device.txt");
   }
 
-  bool StartAgent(LineProcess& agent) {
-    return agent.Start(install_.Executable("sonavista"),
-                       {"--virtual-receiver", Socket(), "--verbose"},
-                       {{"XDG_RUNTIME_DIR", Runtime()}});
-  }
+  bool StartAgent(LineProcess& agent) { return install_.StartAgent(agent, Socket(), Runtime()); }
 
   // The agent's message box other than `shown`, once it is on the screen; 0 when none came.
   static unsigned long NextMessageBox(LineProcess& agent, unsigned long shown = 0) {

@@ -187,10 +187,7 @@ class TrayE2E : public ::testing::Test {
     std::ofstream(install_.Executable("keyloom"))
         << "#!/bin/sh\necho started >> '" << SetupStartsFile() << "'\n";
     fs::permissions(install_.Executable("keyloom"), fs::perms::owner_all);
-    std::vector<std::string> remoteArguments = {"--socket", Socket(), "--script", "-"};
-    remoteArguments.insert(remoteArguments.end(), remoteOptions_.begin(), remoteOptions_.end());
-    ASSERT_TRUE(remote_.Start(install_.Executable("sonavista-remote"), remoteArguments));
-    ASSERT_TRUE(remote_.Next(Is("listening on " + Socket())).has_value()) << remote_.Transcript();
+    ASSERT_TRUE(install_.StartRemote(remote_, Socket(), remoteOptions_)) << remote_.Transcript();
   }
 
   void TearDown() override {
@@ -214,11 +211,8 @@ class TrayE2E : public ::testing::Test {
     const std::string runtime = install_.Directory() + "/runtime";
     ASSERT_TRUE(fs::create_directory(runtime));
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    ASSERT_TRUE(agent_.Start(install_.Executable("sonavista"),
-                             {"--virtual-receiver", Socket(), "--verbose"},
-                             {{"XDG_RUNTIME_DIR", runtime}}));
-    ASSERT_TRUE(agent_.Next(Is("receiver connected: " + Socket())).has_value())
-        << agent_.Transcript();
+    ASSERT_TRUE(install_.StartAgent(agent_, Socket(), runtime));
+    ASSERT_TRUE(AwaitConnected(agent_, Socket())) << agent_.Transcript();
   }
 
   AgentInstallation install_;

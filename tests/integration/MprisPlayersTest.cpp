@@ -10,29 +10,12 @@
 #include <optional>
 
 #include "MprisPlayers.h"
+#include "QtEvents.h"
 
 namespace sv {
 namespace {
 
-QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "MprisPlayersTest";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
-
-// Handles Qt events until `condition` holds or ten seconds have passed.
-template <typename Condition>
-bool ProcessEventsUntil(Condition condition) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > 10000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using test::ProcessEventsUntil;
 
 Result<std::vector<MediaPlayer>> List(MediaPlayers& players) {
   std::optional<Result<std::vector<MediaPlayer>>> answer;
@@ -111,7 +94,7 @@ class Mpris : public ::testing::Test {
     if (!OnPrivateSessionBus()) {
       GTEST_SKIP() << "needs the private session bus; run under scripts/with-test-services.sh";
     }
-    App();
+    test::TestApplication<QCoreApplication>("MprisPlayersTest");
   }
 };
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <optional>
 
+#include "../QtEvents.h"
 #include "LogindPower.h"
 #include "PrivateBus.h"
 #include "QtDesktop.h"
@@ -20,26 +21,7 @@ namespace sv {
 namespace {
 
 using test::LogindMock;
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "PowerAndDesktopTest";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
-// Handles Qt events until `condition` holds or five seconds have passed.
-template <typename Condition>
-bool ProcessEventsUntil(Condition condition) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > 5000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using test::ProcessEventsUntil;
 
 // Asks for the shut-down and handles events until logind has answered.
 Result<void> Ask(LogindPower& power, ShutDownKind kind) {
@@ -53,7 +35,7 @@ class Logind : public ::testing::Test {
  protected:
   void SetUp() override {
     SV_REQUIRE_PRIVATE_SYSTEM_BUS();
-    App();
+    test::TestApplication<QApplication>("PowerAndDesktopTest");
     mock.ClearCalls();
   }
   void TearDown() override {
@@ -156,7 +138,7 @@ TEST_F(Logind, PrepareForSleepReachesTheWatcherInOrderUntilItStops) {
 }
 
 TEST(QtDesktop, MemoryAgreesWithTheKernelsPageCount) {
-  App();
+  test::TestApplication<QApplication>("PowerAndDesktopTest");
   QtDesktop desktop;
   const MemoryStatus memory = desktop.Memory();
   const double pages = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
@@ -191,7 +173,7 @@ TEST(QtDesktop, MeminfoReading) {
 
 TEST(QtDesktop, ScreenIsTheVirtualDisplays) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the virtual display";
-  App();
+  test::TestApplication<QApplication>("PowerAndDesktopTest");
   QtDesktop desktop;
   const ScreenSize screen = desktop.Screen();
   EXPECT_EQ(screen.width, 1280);
@@ -209,7 +191,7 @@ namespace {
 // inside the tray's handlers, and the remote must keep working in them: further ticks have to
 // arrive inside a modal loop that a tick opened from a step it deferred.
 TEST(QtTickTimer, TicksKeepComingInsideAModalLoopThatATickOpenedFromADeferredStep) {
-  App();
+  test::TestApplication<QApplication>("PowerAndDesktopTest");
   QtTickTimer timer;
   int ticks = 0;
   int nestedTicks = 0;

@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <map>
 
+#include "../QtEvents.h"
 #include "Agent.h"
 #include "SimPlatform.h"
 #include "TrayForm.h"
@@ -20,24 +21,7 @@
 namespace sv {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "TrayIconTest";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
-template <typename Condition>
-bool ProcessEventsUntil(Condition condition, int limitMs = 10000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using test::ProcessEventsUntil;
 
 // Runs `action` inside whatever modal loop comes next, once `ready` holds.
 void Inside(std::function<bool()> ready, std::function<void()> action) {
@@ -104,7 +88,7 @@ class TrayInTrayer : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the virtual display and trayer";
-    App();
+    test::TestApplication<QApplication>("TrayIconTest");
     ASSERT_TRUE(ProcessEventsUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }))
         << "no system tray: run under scripts/with-test-services.sh";
     trayer_ = TrayerWindow();

@@ -6,8 +6,8 @@ namespace {
 
 // Key bytes of the receiver's reports.
 constexpr std::uint8_t kApp0 = 0x10, kApp1 = 0x11, kButton1 = 0x21, kButton2 = 0x22,
-                       kButton4 = 0x24, kVolumeUp = 0x30, kMute = 0x32, kMove = 0x40, kLeft = 0x42,
-                       kRight = 0x44, kPower = 0x50;
+                       kButton4 = 0x24, kVolumeUp = 0x30, kVolumeDown = 0x31, kMute = 0x32,
+                       kMove = 0x40, kLeft = 0x42, kRight = 0x44, kPower = 0x50;
 
 class Dispatch : public AgentFixture {
  protected:
@@ -243,6 +243,18 @@ TEST_F(Dispatch, VolumeLinesTellTheChangeOnlyWhenTheMixerTookIt) {
   IdleTick();
   Tick(kMute);
   EXPECT_EQ(log.back(), "mute (0x03000002): unmuted");
+}
+
+TEST_F(Dispatch, VolumeLinesSayWhenTheVolumeIsAlreadyAtAnEnd) {
+  Tick(kVolumeDown);
+  EXPECT_EQ(log.back(), "volume down (0x03000001): already at 0 of 65535");
+  sim.mixer.Values(sim.mixer.volumeControl).assign(2, 65535);
+  IdleTick();
+  Tick(kVolumeUp);
+  EXPECT_EQ(log.back(), "volume up (0x03000000): already at 65535 of 65535");
+  IdleTick();
+  Tick(kVolumeDown);
+  EXPECT_EQ(log.back(), "volume down (0x03000001): set to 62259 of 65535");
 }
 
 TEST_F(Dispatch, VolumeLinesSayWhyAMixerThatFailsChangedNothing) {
