@@ -11,12 +11,12 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdlib>
 
+#include "../QtEvents.h"
 #include "Agent.h"
 #include "SimPlatform.h"
 #include "StatusNotifierTypes.h"
@@ -26,27 +26,15 @@
 namespace sv {
 namespace {
 
+using test::ProcessEventsUntil;
+
 QApplication& App() {
-  static int argc = 1;
-  static char name[] = "StatusNotifierTrayTest";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
+  QApplication& app = test::TestApplication<QApplication>("StatusNotifierTrayTest");
   // Qt asks a running watcher about its tray once per process, when the first QSystemTrayIcon is
   // made, and waits for the answer: the watcher of this process could not give it while Qt
   // waits. The question is settled here, before any watcher runs.
   static QSystemTrayIcon settled;
   return app;
-}
-
-template <typename Condition>
-bool ProcessEventsUntil(Condition condition, int limitMs = 10000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
 }
 
 bool OnPrivateSessionBus() {
