@@ -41,8 +41,10 @@ class Desktop {
  public:
   virtual ~Desktop() = default;
 
-  // The kind of tray the tray icon goes into, decided at the first call and kept for the run, as
-  // the toolkit decides it for the program's tray icons.
+  // The kind of tray a tray icon goes into now: StatusNotifierItem while a panel that shows them
+  // runs (a StatusNotifierWatcher on the session bus with a host registered), else XEmbed, which
+  // only X11 sessions have and may have no tray yet either. Panels come, go and restart during a
+  // session: the answer is for the moment of the call.
   virtual TrayKind Tray() = 0;
   virtual ScreenSize Screen() = 0;
   virtual double DotsPerInch() = 0;

@@ -17,11 +17,12 @@ TrayForm::TrayForm(Platform& platform)
     : programIcon_(":/icons/program.svg"),
       connectedIcon_(":/icons/receiver-connected.svg"),
       notConnectedIcon_(":/icons/receiver-not-connected.svg"),
-      trayKind_(platform.desktop->Tray()),
+      platform_(platform),
+      notifier_(menu_, [this](std::string_view line) { Notice(line); }),
       shutDownWindow_(programIcon_),
       aboutWindow_(programIcon_),
       presenter_(platform, *this, shutDownWindow_, aboutWindow_,
-                 [](std::string_view line) { std::cerr << "sonavista: " << line << '\n'; }) {
+                 [this](std::string_view line) { Notice(line); }) {
   // The agent has no main window: closing a dialog or a message box must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(programIcon_);
@@ -45,21 +46,28 @@ TrayForm::TrayForm(Platform& platform)
               if (reason == QSystemTrayIcon::Context) presenter_.TrayRightClick();
             });
           });
-  if (trayKind_ == TrayKind::StatusNotifierItem) {
-    icon_.setContextMenu(&menu_);
-    connect(&menu_, &QMenu::triggered, this, [this](QAction* item) {
-      if (menuPoppedUp_) return;  // chosen in the menu PopUpMenu shows, which answers with it
-      Later([this, index = item->data().toInt()] { presenter_.mFile_Click(index); });
-    });
-  }
+  notifier_.item().OnActivate([this] { Later([this] { presenter_.Activate(); }); });
+  notifier_.item().OnContextMenu([this] { Later([this] { presenter_.TrayRightClick(); }); });
+  notifier_.menu().OnClicked([this](QAction* item) {
+    Later([this, index = item->data().toInt()] { presenter_.mFile_Click(index); });
+  });
 
   trayLook_.setInterval(kTrayLookInterval);
-  connect(&trayLook_, &QTimer::timeout, this, [this] {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-    trayLook_.stop();
-    if (auto appeared = std::exchange(trayAppeared_, {})) appeared();
-  });
+  connect(&trayLook_, &QTimer::timeout, this, [this] { TrayMayHaveAppeared(true); });
+  connect(&notifier_, &StatusNotifierTray::TraysChanged, this,
+          [this] { TrayMayHaveAppeared(false); });
 }
+
+void TrayForm::TrayMayHaveAppeared(bool xembedLook) {
+  if (!trayAppeared_) return;
+  const bool appeared = platform_.desktop->Tray() == TrayKind::StatusNotifierItem ||
+                        (xembedLook && QSystemTrayIcon::isSystemTrayAvailable());
+  if (!appeared) return;
+  trayLook_.stop();
+  std::exchange(trayAppeared_, {})();
+}
+
+void TrayForm::Notice(std::string_view line) { std::cerr << "sonavista: " << line << '\n'; }
 
 void TrayForm::Later(std::function<void()> action) {
   QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
@@ -79,12 +87,20 @@ const QIcon& TrayForm::Picture(TrayPicture picture) const {
   return programIcon_;
 }
 
-bool TrayForm::AddIcon(TrayPicture picture, std::string_view tip) {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+std::optional<TrayKind> TrayForm::AddIcon(TrayPicture picture, std::string_view tip) {
+  if (platform_.desktop->Tray() == TrayKind::StatusNotifierItem) {
+    auto shown = notifier_.Show(Picture(picture), ToQString(tip));
+    if (shown) return TrayKind::StatusNotifierItem;
+    Notice("the panel's StatusNotifierItem tray cannot be used, " + shown.error().message +
+           "; the icon goes to an X11 notification area if there is one");
+  }
+  // Qt chose the kind of its own icon when the form made it; an agent that starts without a
+  // StatusNotifierItem tray has it in XEmbed for the run.
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return std::nullopt;
   icon_.setIcon(Picture(picture));
   icon_.setToolTip(ToQString(tip));
   icon_.show();
-  return true;
+  return TrayKind::XEmbed;
 }
 
 void TrayForm::WatchForTray(std::function<void()> appeared) {
@@ -96,9 +112,18 @@ void TrayForm::WatchForTray(std::function<void()> appeared) {
   }
 }
 
-void TrayForm::ShowPicture(TrayPicture picture) { icon_.setIcon(Picture(picture)); }
+void TrayForm::ShowPicture(TrayPicture picture) {
+  if (notifier_.Shown()) {
+    notifier_.SetIcon(Picture(picture));
+  } else {
+    icon_.setIcon(Picture(picture));
+  }
+}
 
-void TrayForm::RemoveIcon() { icon_.hide(); }
+void TrayForm::RemoveIcon() {
+  icon_.hide();
+  notifier_.Hide();
+}
 
 void TrayForm::SetMenuColour(Colour colour) {
   menu_.setStyleSheet(QString("QMenu { background-color: rgb(%1, %2, %3); }")
@@ -108,9 +133,7 @@ void TrayForm::SetMenuColour(Colour colour) {
 }
 
 std::optional<int> TrayForm::PopUpMenu() {
-  menuPoppedUp_ = true;
   QAction* chosen = menu_.exec(QCursor::pos());
-  menuPoppedUp_ = false;
   if (!chosen) return std::nullopt;
   return chosen->data().toInt();
 }
@@ -120,7 +143,7 @@ void TrayForm::PostClose() {
 }
 
 void TrayForm::UnloadTrayForm() {
-  icon_.hide();
+  RemoveIcon();
   QCoreApplication::exit(0);
 }
 

@@ -11,6 +11,7 @@
 #include "AboutWindow.h"
 #include "Platform.h"
 #include "ShutDownWindow.h"
+#include "StatusNotifierTray.h"
 #include "TrayPresenter.h"
 
 namespace sv {
@@ -21,8 +22,12 @@ class Agent;
 // agent's two dialogs. Made before the agent, which takes presenter() as its tray icon and its
 // windows; then attached to it. Needs a QApplication; ends its event loop on Exit.
 //
-// In an XEmbed tray the form pops its menu up itself on a right click; a StatusNotifierItem
-// tray is given the menu to show, and reports the item chosen.
+// The icon goes where the desktop's tray is when it is added: to a panel that shows
+// StatusNotifierItems (our own item on the session bus, which the panel draws, with the menu
+// exported for the panel to show) when one runs, else into the X11 notification area (XEmbed)
+// through QSystemTrayIcon, where the form pops its menu up itself on a right click. An icon
+// that waits for a tray takes the first of the two to appear; once placed it stays with its
+// kind, and each follows its panel through restarts.
 class TrayForm final : public QObject, public TrayView {
   Q_OBJECT
 
@@ -37,14 +42,16 @@ class TrayForm final : public QObject, public TrayView {
   ShutDownWindow& shutDownWindow() { return shutDownWindow_; }
   AboutWindow& aboutWindow() { return aboutWindow_; }
   QSystemTrayIcon& trayIcon() { return icon_; }
+  StatusNotifierTray& notifierTray() { return notifier_; }
   QMenu& menu() { return menu_; }
   const QIcon& Picture(TrayPicture picture) const;
 
-  // Qt looks for a tray only when the icon is shown, and follows it from then on (a panel
+  // Qt looks for an XEmbed tray only when the icon is shown, and follows it from then on (a panel
   // that restarts gets the icon again); before that, a look now and then finds a tray that comes.
+  // A StatusNotifierWatcher that comes is seen at once, on the bus.
   static constexpr std::chrono::milliseconds kTrayLookInterval{2000};
 
-  bool AddIcon(TrayPicture picture, std::string_view tip) override;
+  std::optional<TrayKind> AddIcon(TrayPicture picture, std::string_view tip) override;
   void WatchForTray(std::function<void()> appeared) override;
   void ShowPicture(TrayPicture picture) override;
   void RemoveIcon() override;
@@ -56,17 +63,18 @@ class TrayForm final : public QObject, public TrayView {
  private:
   // Runs `action` from the event loop, after the current event's handlers have returned.
   void Later(std::function<void()> action);
+  void TrayMayHaveAppeared(bool xembedLook);
+  void Notice(std::string_view line);
 
   QIcon programIcon_;
   QIcon connectedIcon_;
   QIcon notConnectedIcon_;
-  // Asked before the icon is made, when Qt makes its own choice.
-  const TrayKind trayKind_;
+  Platform& platform_;
   QSystemTrayIcon icon_;
   QTimer trayLook_;
   std::function<void()> trayAppeared_;
-  bool menuPoppedUp_ = false;
   QMenu menu_;
+  StatusNotifierTray notifier_;
   ShutDownWindow shutDownWindow_;
   AboutWindow aboutWindow_;
   TrayPresenter presenter_;

@@ -20,7 +20,6 @@ void TrayPresenter::Attach(Agent& agent) {
 }
 
 void TrayPresenter::Load() {
-  trayKind_ = platform_.desktop->Tray();
   HookTrayWindow();
   AddIconOrWaitForTray();
   if (!iconAdded_ && notice_) {
@@ -34,7 +33,9 @@ void TrayPresenter::Load() {
 
 void TrayPresenter::AddIconOrWaitForTray() {
   // A tray that comes later gets the picture of the moment, not the program picture.
-  iconAdded_ = view_.AddIcon(picture_, kAgentTitle);
+  const auto kind = view_.AddIcon(picture_, kAgentTitle);
+  iconAdded_ = kind.has_value();
+  if (kind) trayKind_ = *kind;
   if (!iconAdded_) view_.WatchForTray([this] { AddIconOrWaitForTray(); });
 }
 

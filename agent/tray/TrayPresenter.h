@@ -34,8 +34,9 @@ class TrayView {
  public:
   virtual ~TrayView() = default;
 
-  // ShellTrayAdd: shows the icon with the picture and the tip; false when there is no tray.
-  virtual bool AddIcon(TrayPicture picture, std::string_view tip) = 0;
+  // ShellTrayAdd: shows the icon with the picture and the tip in the tray the desktop has now;
+  // the kind of that tray, or nothing when there is none.
+  virtual std::optional<TrayKind> AddIcon(TrayPicture picture, std::string_view tip) = 0;
   // Looks for a system tray now and then (a panel may start after the agent) and calls
   // `appeared` once, when there is one. An empty function stops looking.
   virtual void WatchForTray(std::function<void()> appeared) = 0;
@@ -74,8 +75,8 @@ class TrayPresenter final : public TrayIcon, public AgentWindows {
   void ShowShutDownConfirmation() override { shutDown_.ShowShutDownConfirmation(); }
 
   // The icon's mouse events. A single left click (a StatusNotifierItem's Activate) opens the
-  // setup tool on StatusNotifierItem trays, which send no double click; on XEmbed trays only
-  // the double click does.
+  // setup tool when the icon is in a StatusNotifierItem tray, which sends no double click; in an
+  // XEmbed tray only the double click does.
   void Activate();
   void DoubleClick();
   void TrayRightClick();

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -18,19 +20,24 @@ namespace sv {
 
 namespace {
 
+// A panel that does not answer within this time is taken for none.
+constexpr int kWatcherTimeoutMs = 2000;
+
 bool StatusNotifierHostRegistered() {
   const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-  QDBusInterface host(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher,
-                      QDBusConnection::sessionBus());
-  return host.isValid() && host.property("IsStatusNotifierHostRegistered").toBool();
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      watcher, QStringLiteral("/StatusNotifierWatcher"),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get.setArguments({watcher, QStringLiteral("IsStatusNotifierHostRegistered")});
+  const QDBusReply<QDBusVariant> host =
+      QDBusConnection::sessionBus().call(get, QDBus::Block, kWatcherTimeoutMs);
+  return host.isValid() && host.value().variant().toBool();
 }
 
 }  // namespace
 
 TrayKind QtDesktop::Tray() {
-  static const TrayKind kind =
-      StatusNotifierHostRegistered() ? TrayKind::StatusNotifierItem : TrayKind::XEmbed;
-  return kind;
+  return StatusNotifierHostRegistered() ? TrayKind::StatusNotifierItem : TrayKind::XEmbed;
 }
 
 ScreenSize QtDesktop::Screen() {

@@ -7,15 +7,12 @@
 
 namespace sv {
 
-// The primary screen, the system's bell, Qt's choice of tray, the icons of the desktop's
+// The primary screen, the system's bell, the tray on offer, the icons of the desktop's
 // application entries (from the icon theme) and the kernel's memory figures. Needs a
 // QGuiApplication.
 class QtDesktop final : public Desktop {
  public:
-  // Qt 6 puts its tray icons into a StatusNotifierItem tray when, at its first look, a
-  // StatusNotifierWatcher on the session bus says a host is registered; otherwise into an XEmbed
-  // tray, which only X11 has. This asks the same question the same way, once per process as Qt
-  // does.
+  // Asks the StatusNotifierWatcher on the session bus whether a host is registered, at each call.
   TrayKind Tray() override;
   ScreenSize Screen() override;
   double DotsPerInch() override;

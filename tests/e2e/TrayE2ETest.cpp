@@ -293,8 +293,25 @@ TEST_F(TrayE2E, AWatcherWithoutAHostLeavesTheIconInTheXEmbedTrayWithItsDoubleCli
   ASSERT_TRUE(trayer.Stop());
 }
 
+// An icon already in the XEmbed tray stays there when a panel that shows StatusNotifierItems
+// starts too: the user sees it once, where it was.
+TEST_F(TrayE2E, AWatcherThatStartsWhileTheIconIsInTheXEmbedTrayAddsNoSecondIcon) {
+  Trayer trayer;
+  ASSERT_TRUE(trayer.Start());
+  StartAgent();
+  ASSERT_TRUE(WaitUntil([&] { return trayer.AgentIcon() != 0; }, 20s));
+  LineProcess watcher;
+  ASSERT_TRUE(StartWatcher(watcher, "{}"));
+  // Nothing to wait for but an item that must not come: the agent has seen the watcher well
+  // within this time in the tests where it registers.
+  EXPECT_FALSE(WaitUntil([] { return !RegisteredItem().empty(); }, 5s))
+      << "a second icon: " << RegisteredItem();
+  EXPECT_NE(trayer.AgentIcon(), 0u);
+  ASSERT_TRUE(trayer.Stop());
+}
+
 // A panel that shows StatusNotifierItems: the watcher runs before the agent starts, as a
-// desktop's panel does at log-in.
+// desktop's panel does at log-in (or after it, in LateStatusNotifierTray).
 class StatusNotifierTray : public TrayE2E {
  protected:
   static constexpr char kItemPath[] = "/StatusNotifierItem";
@@ -302,8 +319,14 @@ class StatusNotifierTray : public TrayE2E {
   void SetUp() override {
     TrayE2E::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(StartWatcher(watcher_, "{}"));
+    if (!watcherStartsLate_) {
+      ASSERT_TRUE(StartWatcher(watcher_, "{}"));
+    }
     StartAgent();
+    if (watcherStartsLate_) {
+      ASSERT_EQ(RegisteredItem(), "");
+      ASSERT_TRUE(StartWatcher(watcher_, "{}"));
+    }
     ASSERT_TRUE(WaitUntil([&] { return !(item_ = RegisteredItem()).empty(); }, 15s))
         << "no item registered with the watcher";
   }
@@ -366,7 +389,37 @@ class StatusNotifierTray : public TrayE2E {
 
   LineProcess watcher_;
   std::string item_;
+  bool watcherStartsLate_ = false;
 };
+
+// The panel starts after the agent, as at a log-in where the agent starts first or on a Wayland
+// session, where no XEmbed tray exists to fall back on.
+class LateStatusNotifierTray : public StatusNotifierTray {
+ protected:
+  LateStatusNotifierTray() { watcherStartsLate_ = true; }
+};
+
+TEST_F(LateStatusNotifierTray, TheItemComesWithTheWatcherAndWorksAsAtLogIn) {
+  const auto& said = agent_.Lines();
+  EXPECT_TRUE(std::find(said.begin(), said.end(), kNoTrayNotice) != said.end());
+  EXPECT_NE(ItemProperty("ToolTip").value_or("").find("'Sonavista 100'"), std::string::npos)
+      << ItemProperty("ToolTip").value_or("(no tool tip)");
+  EXPECT_TRUE(WaitUntil([&] { return Picture().green > 10; }, 10s)) << "not the connected picture";
+
+  ASSERT_TRUE(Activate());
+  ASSERT_TRUE(WaitUntil([&] { return SetupStarts() >= 1; }, 10s)) << "Activate did not start it";
+
+  // The panel restarts: the item registers with the new watcher, under the same name.
+  ASSERT_TRUE(watcher_.Terminate());
+  ASSERT_TRUE(StartWatcher(watcher_, "{}"));
+  ASSERT_TRUE(WaitUntil([&] { return RegisteredItem() == item_; }, 15s));
+  EXPECT_EQ(SetupStarts(), 1) << "one click, one start";
+
+  ASSERT_TRUE(Choose("Exit Sonavista"));
+  EXPECT_TRUE(WaitUntil([&] { return !agent_.Running(); }, 10s));
+  EXPECT_TRUE(agent_.ExitedNormally());
+  EXPECT_EQ(agent_.ExitCode(), 0);
+}
 
 TEST_F(StatusNotifierTray, TheItemShowsTheTipThePictureOfTheLinkAndTheTrayMenu) {
   EXPECT_NE(ItemProperty("ToolTip").value_or("").find("'Sonavista 100'"), std::string::npos)

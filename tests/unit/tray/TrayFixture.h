@@ -93,13 +93,13 @@ class FakeAboutView final : public FakeDialog<AboutView> {
 
 class FakeTrayView final : public TrayView {
  public:
-  bool AddIcon(TrayPicture picture, std::string_view text) override {
+  std::optional<TrayKind> AddIcon(TrayPicture picture, std::string_view text) override {
     ++adds;
-    if (!trayAvailable) return false;
+    if (!trayAvailable) return std::nullopt;
     pictures.push_back(picture);
     tip = text;
     shown = true;
-    return true;
+    return kind;
   }
   void WatchForTray(std::function<void()> appeared) override { trayAppeared = std::move(appeared); }
   void ShowPicture(TrayPicture picture) override { pictures.push_back(picture); }
@@ -113,13 +113,15 @@ class FakeTrayView final : public TrayView {
   void PostClose() override { ++closesPosted; }
   void UnloadTrayForm() override { unloaded = true; }
 
-  // A panel with a tray starts: the icon goes in when the form is watching for it.
-  void TrayStarts() {
+  // A panel with a tray of this kind starts: the icon goes in when the form is watching for it.
+  void TrayStarts(TrayKind startedKind = TrayKind::XEmbed) {
     trayAvailable = true;
+    kind = startedKind;
     if (auto appeared = std::exchange(trayAppeared, {})) appeared();
   }
 
   bool trayAvailable = true;
+  TrayKind kind = TrayKind::XEmbed;    // of the tray the icon goes into
   std::function<void()> trayAppeared;  // set while the form watches for a tray
   int adds = 0;
   std::vector<TrayPicture> pictures;

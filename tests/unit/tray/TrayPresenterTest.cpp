@@ -71,6 +71,22 @@ TEST_F(TrayFixture, ATrayThatStartsLaterGetsTheIconWithThePictureOfTheMoment) {
   EXPECT_EQ(trayView.menus, 1);
 }
 
+// The icon takes the clicks of the tray it went into, also when that tray came late: a
+// StatusNotifierItem panel that starts after the agent gets the single click its users make.
+TEST_F(TrayFixture, AnIconThatWaitedTakesTheClicksOfTheTrayThatCame) {
+  for (TrayKind kind : {TrayKind::XEmbed, TrayKind::StatusNotifierItem}) {
+    const bool notifierItem = kind == TrayKind::StatusNotifierItem;
+    SCOPED_TRACE(notifierItem ? "StatusNotifierItem" : "XEmbed");
+    TrayBench b;
+    b.trayView.trayAvailable = false;
+    b.StartOrFail();
+    b.trayView.TrayStarts(kind);
+    ASSERT_TRUE(b.tray.IconAdded());
+    b.tray.Activate();
+    EXPECT_EQ(b.SetupStarts(), notifierItem ? 1 : 0);
+  }
+}
+
 TEST_F(TrayFixture, SuspendStopsTicksAndShowsNotConnectedResumeReconnectsOnTheFirstTick) {
   StartOrFail();
   Tick(0x21);
@@ -145,7 +161,7 @@ TEST_F(TrayFixture, ASingleClickOpensTheSetupToolOnlyOnStatusNotifierTrays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TrayBench b;
-    b.sim.desktop.tray = c.kind;
+    b.trayView.kind = c.kind;
     b.StartOrFail();
     if (c.aboutOpen) {
       b.aboutView.whileShown = [&b] { b.tray.Activate(); };

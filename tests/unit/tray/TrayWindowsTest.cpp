@@ -150,39 +150,25 @@ TEST_F(TrayWindows, TheThreeIconsAreBuiltInAndDrawnAt22And32Pixels) {
   }
 }
 
-// A StatusNotifierItem tray is handed the menu to show and reports the item chosen, and its
-// Activate (a single left click) opens the setup tool; an XEmbed tray gets neither. Offscreen
-// there is no tray: the signals the panel would cause stand for it.
-TEST(TrayFormKinds, TheMenuGoesToStatusNotifierTraysWhereASingleClickOpensTheSetupTool) {
+// In an XEmbed tray a single click opens nothing: only the double click does (the
+// StatusNotifierItem's single click is tested on a session bus, in StatusNotifierTrayTest).
+// Offscreen there is no tray: the signal the click would cause stands for it.
+TEST(TrayFormKinds, ASingleClickInAnXEmbedTrayOpensNothing) {
   App();
-  for (TrayKind kind : {TrayKind::XEmbed, TrayKind::StatusNotifierItem}) {
-    const bool notifierItem = kind == TrayKind::StatusNotifierItem;
-    SCOPED_TRACE(notifierItem ? "StatusNotifierItem" : "XEmbed");
-    SimPlatform sim;
-    sim.desktop.tray = kind;
-    InstallAgent(sim);
-    TrayForm form(sim.platform);
-    Agent agent(sim.platform, form.presenter(), form.presenter(), AgentHooks{});
-    form.Attach(agent);
-    ASSERT_TRUE(agent.Start());
-    EXPECT_EQ(form.trayIcon().contextMenu(), notifierItem ? &form.menu() : nullptr);
+  SimPlatform sim;
+  InstallAgent(sim);
+  TrayForm form(sim.platform);
+  Agent agent(sim.platform, form.presenter(), form.presenter(), AgentHooks{});
+  form.Attach(agent);
+  ASSERT_TRUE(agent.Start());
+  EXPECT_EQ(form.trayIcon().contextMenu(), nullptr) << "the form pops its menu up itself";
 
-    emit form.trayIcon().activated(QSystemTrayIcon::Trigger);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(sim.processes.starts.size(), notifierItem ? 1u : 0u);
-    if (!notifierItem) continue;
-
-    bool aboutShown = false;
-    WhenShown(form.aboutWindow(), [&] {
-      aboutShown = true;
-      PressKey(form.aboutWindow(), Qt::Key_Return);
-    });
-    for (QAction* item : form.menu().actions()) {
-      if (item->text() == "About") item->trigger();
-    }
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(aboutShown);
-  }
+  emit form.trayIcon().activated(QSystemTrayIcon::Trigger);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(sim.processes.starts.empty());
+  emit form.trayIcon().activated(QSystemTrayIcon::DoubleClick);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sim.processes.starts.size(), 1u);
 }
 
 TEST_F(TrayWindows, WithoutASystemTrayTheAgentRunsWithoutIcon) {
