@@ -17,6 +17,11 @@ void RegisterStatusNotifierTypes() {
   qDBusRegisterMetaType<MenuItemRemovedPropertiesList>();
   qDBusRegisterMetaType<MenuEvent>();
   qDBusRegisterMetaType<MenuEventList>();
+  // Signatures name the lists by their aliases, which Qt knows only when told.
+  qRegisterMetaType<IconPixmapList>("sv::IconPixmapList");
+  qRegisterMetaType<MenuItemPropertiesList>("sv::MenuItemPropertiesList");
+  qRegisterMetaType<MenuItemRemovedPropertiesList>("sv::MenuItemRemovedPropertiesList");
+  qRegisterMetaType<MenuEventList>("sv::MenuEventList");
 }
 
 IconPixmapList PixmapsOf(const QIcon& icon) {

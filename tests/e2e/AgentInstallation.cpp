@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "LineProcess.h"
+#include "SessionUser.h"
 
 const std::string kTestPlayersMapping =
     "Multi-Media Control Map File\r\n\r\n"
@@ -68,8 +69,13 @@ bool AgentInstallation::StartRemote(LineProcess& remote, const std::string& sock
 
 bool AgentInstallation::StartAgent(LineProcess& agent, const std::string& socket,
                                    const std::string& runtime) const {
+  std::vector<std::pair<std::string, std::string>> environment = {{"XDG_RUNTIME_DIR", runtime}};
+  // A Wayland display named relative to the session's runtime directory is not in the agent's.
+  if (const std::string wayland = WaylandSocket(); !wayland.empty()) {
+    environment.emplace_back("WAYLAND_DISPLAY", wayland);
+  }
   return agent.Start(Executable("sonavista"), {"--virtual-receiver", socket, "--verbose"},
-                     {{"XDG_RUNTIME_DIR", runtime}});
+                     environment);
 }
 
 bool AwaitConnected(LineProcess& agent, const std::string& socket) {

@@ -402,6 +402,12 @@ class LateStatusNotifierTray : public StatusNotifierTray {
 TEST_F(LateStatusNotifierTray, TheItemComesWithTheWatcherAndWorksAsAtLogIn) {
   const auto& said = agent_.Lines();
   EXPECT_TRUE(std::find(said.begin(), said.end(), kNoTrayNotice) != said.end());
+  if (std::getenv("WAYLAND_DISPLAY")) {
+    // Run on the Wayland session, the agent must be there natively, with no XEmbed tray at all.
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& line) {
+      return line.rfind("key strokes, mouse and windows: Wayland", 0) == 0;
+    })) << agent_.Transcript();
+  }
   EXPECT_NE(ItemProperty("ToolTip").value_or("").find("'Sonavista 100'"), std::string::npos)
       << ItemProperty("ToolTip").value_or("(no tool tip)");
   EXPECT_TRUE(WaitUntil([&] { return Picture().green > 10; }, 10s)) << "not the connected picture";

@@ -127,6 +127,19 @@ class Panel {
     return Call(StatusNotifierTray::kMenuPath, kMenuInterface, "Event",
                 {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
   }
+  // Clicks on the entries `ids` in one call, as panels that group their events do.
+  QDBusMessage ClickGroup(const QList<int>& ids) {
+    MenuEventList events;
+    for (int id : ids) events.push_back({id, QStringLiteral("clicked"), QDBusVariant(0), 0});
+    return Call(StatusNotifierTray::kMenuPath, kMenuInterface, "EventGroup",
+                {QVariant::fromValue(events)});
+  }
+  int EntryId(const QString& label) {
+    for (const auto& [text, id] : MenuEntries()) {
+      if (text == label) return id;
+    }
+    return -1;
+  }
   bool Choose(const QString& label) {
     for (const auto& [text, id] : MenuEntries()) {
       if (text == label) return Click(id).type() == QDBusMessage::ReplyMessage;
@@ -271,13 +284,19 @@ TEST_F(StatusNotifierTrayTest, ActivateAndTheMenuEntriesReachTheAgentAndExitEnds
   EXPECT_TRUE(panel_.Choose("Close"));  // does nothing
   EXPECT_TRUE(agent_->TimerRunning());
 
+  // A group of clicks reaches the entries it names and answers with the ids not in the menu.
+  const QDBusMessage group = panel_.ClickGroup({panel_.EntryId("Open Setup"), 99});
+  ASSERT_EQ(group.type(), QDBusMessage::ReplyMessage) << group.errorMessage().toStdString();
+  EXPECT_EQ(qdbus_cast<QList<int>>(group.arguments().value(0)), QList<int>{99});
+  ASSERT_TRUE(ProcessEventsUntil([&] { return sim_.processes.starts.size() == 2; }));
+
   QTimer::singleShot(0, [&] { EXPECT_TRUE(panel_.Choose("Exit Sonavista")); });
   QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
   ASSERT_EQ(QApplication::exec(), 0) << "Exit did not end the event loop";
   EXPECT_FALSE(agent_->TimerRunning());
   EXPECT_TRUE(ProcessEventsUntil([&] { return !panel_.ItemOnBus(); }))
       << "the item stayed on the bus";
-  EXPECT_EQ(sim_.processes.starts.size(), 1u);
+  EXPECT_EQ(sim_.processes.starts.size(), 2u);
 }
 
 // The panel starts after the agent: its watcher gets the item as soon as it is on the bus, and
