@@ -118,13 +118,24 @@ void Agent::RunTick(bool reload) {
   if (reload) configuration_.ReloadIfChanged();
   if (link_.IsReceiverConnected()) {
     link_.ReadButtonCode(dispatcher_->state().previousButtonCode, [this](std::uint32_t code) {
-      dispatcher_->DispatchButton(code, configuration_.programs(), configuration_.mouseSpeed());
-      FinishTick();
+      if (code == 0) return Dispatch(code);
+      // A report already there is answered inside the timer's handling, and a button may open a
+      // modal window (the shut-down confirmation, a message) in which ticks must go on.
+      tickDeferred_ = true;
+      platform_.timer->Defer([this, code] {
+        tickDeferred_ = false;
+        Dispatch(code);
+      });
     });
   } else {
     link_.ConnectReceiver();
     FinishTick();
   }
+}
+
+void Agent::Dispatch(std::uint32_t code) {
+  dispatcher_->DispatchButton(code, configuration_.programs(), configuration_.mouseSpeed());
+  FinishTick();
 }
 
 void Agent::FinishTick() {

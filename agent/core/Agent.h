@@ -66,6 +66,7 @@ class Agent final : public AgentControls {
  private:
   // `reload`: the configuration files may have changed.
   void RunTick(bool reload);
+  void Dispatch(std::uint32_t code);
   void FinishTick();
   void ShowWarning(std::string_view text);
   void WaitForSetupTool();

@@ -46,12 +46,16 @@ SimFiles::Entry& SimFiles::Put(const std::string& path, Kind kind) {
     if (added) parent->second.kind = Kind::kDirectory;
   }
   Entry& entry = entries_[path] = Entry{};
+  ++changes_;
   entry.kind = kind;
   entry.written = NextTime();
   return entry;
 }
 
-void SimFiles::Remove(const std::string& path) { entries_.erase(path); }
+void SimFiles::Remove(const std::string& path) {
+  entries_.erase(path);
+  ++changes_;
+}
 
 void SimFiles::FailNextWrite(std::string reason) { nextWriteFailure_ = std::move(reason); }
 
@@ -162,15 +166,22 @@ Result<void> SimFiles::WriteReplacing(std::string_view path, std::string_view co
 
 namespace {
 
+// Sees every change of the simulated files, wherever it is, as a watch of the configuration
+// directory sees the saves there.
 class SimDirectoryWatch final : public DirectoryWatch {
  public:
-  bool ChangedSinceLastAsked() override { return true; }
+  explicit SimDirectoryWatch(const std::uint64_t& changes) : changes_(changes) {}
+  bool ChangedSinceLastAsked() override { return std::exchange(seen_, changes_) != changes_; }
+
+ private:
+  const std::uint64_t& changes_;
+  std::uint64_t seen_ = ~std::uint64_t{0};
 };
 
 }  // namespace
 
 std::unique_ptr<DirectoryWatch> SimFiles::WatchDirectory(std::string_view) const {
-  return std::make_unique<SimDirectoryWatch>();
+  return std::make_unique<SimDirectoryWatch>(changes_);
 }
 
 bool SimFiles::DirectoryWritable(std::string_view path) const {

@@ -70,6 +70,7 @@ class SimFiles final : public Files {
   std::string executableDirectory_;
   std::uint64_t clock_ = 0x01D0000000000000;
   std::optional<std::string> nextWriteFailure_;
+  std::uint64_t changes_ = 0;  // entries put or removed so far
 };
 
 }  // namespace sv

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <vector>
 
 #include "TickTimer.h"
 
@@ -20,14 +22,29 @@ class SimTimer final : public TickTimer {
     ++stops_;
   }
 
-  void Defer(std::function<void()> step) override { step(); }
+  // As Qt's queued call: after the tick being handled, at once when none is.
+  void Defer(std::function<void()> step) override {
+    if (handlingTick_) {
+      deferred_.push_back(std::move(step));
+    } else {
+      step();
+    }
+  }
 
   // One tick, when the timer runs, then the interval until the next one passes; false when the
-  // timer does not run.
+  // timer does not run, or when a tick is being handled: Qt does not fire a timer again while
+  // its timeout is handled, so a modal window opened straight from a tick holds ticks back.
   bool Fire() {
-    if (!running_) return false;
+    if (!running_ || handlingTick_) return false;
     auto onTick = onTick_;  // the tick may restart the timer
+    handlingTick_ = true;
     onTick();
+    handlingTick_ = false;
+    while (!deferred_.empty()) {
+      auto step = std::move(deferred_.front());
+      deferred_.erase(deferred_.begin());
+      step();
+    }
     if (onTimePassed) onTimePassed(std::chrono::milliseconds(intervalMs_));
     return true;
   }
@@ -42,6 +59,8 @@ class SimTimer final : public TickTimer {
 
  private:
   std::function<void()> onTick_;
+  std::vector<std::function<void()>> deferred_;
+  bool handlingTick_ = false;
   bool running_ = false;
   int intervalMs_ = 0;
   int starts_ = 0;

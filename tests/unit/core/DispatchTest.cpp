@@ -204,6 +204,8 @@ TEST_F(Dispatch, AProgramButtonWithoutItsWindowDoesNothingAndStartsNothing) {
 }
 
 TEST_F(Dispatch, TheShutDownDialogGatesNestedTicks) {
+  // Most ticks find the files unchanged and read their report straight from the timer.
+  IdleTick();
   tray.whileShutDownShown = [&] {
     Tick(kPower);  // a second power key does nothing
     Tick(kButton1);
