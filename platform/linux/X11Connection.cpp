@@ -105,7 +105,18 @@ void X11Connection::DrainEvents() {
   }
 }
 
+void X11Connection::Sync() {
+  if (display_ == nullptr) return;
+  Take(xcb_get_input_focus_reply, xcb_, xcb_get_input_focus(xcb_));
+  DrainEvents();
+}
+
+void X11Connection::SetEventReceiver(std::function<void(const XEvent&)> receiver) {
+  eventReceiver_ = std::move(receiver);
+}
+
 void X11Connection::Handle(const XEvent& event) {
+  if (eventReceiver_) eventReceiver_(event);
   if (event.type == xkbEvent_ &&
       reinterpret_cast<const XkbAnyEvent&>(event).xkb_type == XkbMapNotify) {
     XkbMapNotifyEvent map = reinterpret_cast<const XkbMapNotifyEvent&>(event);

@@ -4,13 +4,13 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "DescriptorWatch.h"
 #include "DescriptorWatch.h"
 #include "Result.h"
 #include "X11Keymap.h"
@@ -44,6 +44,13 @@ class X11Connection {
   // Handles the events that arrived: keeps the kept state current, drops the rest.
   void DrainEvents();
 
+  // One round trip, then DrainEvents: every change the server made before it has been seen.
+  void Sync();
+
+  // Also given every event handled, for state kept elsewhere (one receiver at a time; an empty
+  // function stops it).
+  void SetEventReceiver(std::function<void(const XEvent&)> receiver);
+
   // Whether an EWMH window manager runs (the root's _NET_SUPPORTING_WM_CHECK names a live
   // window that names itself back).
   bool HasWindowManager();
@@ -70,6 +77,7 @@ class X11Connection {
   std::optional<bool> windowManager_;
   Window windowManagerCheck_ = None;
   std::unique_ptr<X11Keymap> keymap_;
+  std::function<void(const XEvent&)> eventReceiver_;
   std::unique_ptr<DescriptorWatch> eventWatch_;
 };
 

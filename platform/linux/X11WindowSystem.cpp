@@ -67,12 +67,73 @@ std::optional<std::string> X11WindowSystem::TakeTitle(const TitleRequest& reques
   return name->type == XA_STRING ? Latin1ToUtf8(name->bytes) : Text(name->bytes);
 }
 
+X11WindowSystem::X11WindowSystem(std::shared_ptr<X11Connection> connection)
+    : x_(std::move(connection)) {
+  x_->SetEventReceiver([this](const XEvent& event) { Handle(event); });
+}
+
+X11WindowSystem::~X11WindowSystem() { x_->SetEventReceiver({}); }
+
+void X11WindowSystem::Handle(const XEvent& event) {
+  switch (event.type) {
+    case PropertyNotify: {
+      const auto kept = kept_.find(static_cast<std::uint32_t>(event.xproperty.window));
+      if (kept == kept_.end()) break;
+      const Atom changed = event.xproperty.atom;
+      if (changed == XA_WM_NAME || changed == XA_WM_CLASS || changed == XA_WM_TRANSIENT_FOR ||
+          changed == x_->Intern("_NET_WM_NAME") || changed == x_->Intern("WM_STATE")) {
+        kept->second.reset();
+      }
+      break;
+    }
+    case MapNotify:
+    case UnmapNotify:
+      // Sent to the window itself as well as to its parent: only its own counts here.
+      if (event.xany.window != event.xmap.event) break;
+      if (auto kept = kept_.find(static_cast<std::uint32_t>(event.xany.window));
+          kept != kept_.end()) {
+        kept->second.reset();
+      }
+      break;
+    case DestroyNotify:
+      if (event.xdestroywindow.window == event.xdestroywindow.event) {
+        kept_.erase(static_cast<std::uint32_t>(event.xdestroywindow.window));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void X11WindowSystem::Watch(const std::vector<std::uint32_t>& listed) {
+  xcb_connection_t* c = x_->xcb();
+  for (auto kept = kept_.begin(); kept != kept_.end();) {
+    if (std::find(listed.begin(), listed.end(), kept->first) != listed.end()) {
+      ++kept;
+      continue;
+    }
+    const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(c, kept->first, XCB_CW_EVENT_MASK, &none);
+    kept = kept_.erase(kept);
+  }
+  // Selected before any fact is read, so that no later change goes unseen.
+  const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  for (std::uint32_t window : listed) {
+    if (kept_.emplace(window, std::nullopt).second) {
+      xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+    }
+  }
+}
+
 std::vector<WindowId> X11WindowSystem::TopLevelWindows() {
   if (x_->display() == nullptr) return {};
+  x_->Sync();
   if (x_->HasWindowManager()) {
     const auto stacking = x_->RootWindowList("_NET_CLIENT_LIST_STACKING");
+    Watch(stacking);
     return {stacking.rbegin(), stacking.rend()};
   }
+  Watch({});
   xcb_connection_t* c = x_->xcb();
   const auto tree = Take(xcb_query_tree_reply, c, xcb_query_tree(c, x_->root()));
   if (!tree) return {};
@@ -100,28 +161,36 @@ std::vector<std::optional<WindowFacts>> X11WindowSystem::DescribeAll(
     std::span<const WindowId> windows) {
   std::vector<std::optional<WindowFacts>> described(windows.size());
   if (x_->display() == nullptr) return described;
+  x_->DrainEvents();
   xcb_connection_t* c = x_->xcb();
   struct Asked {
+    std::size_t index;
     xcb_get_window_attributes_cookie_t attributes;
     xcb_get_property_cookie_t transientFor, wmState, wmClass;
     TitleRequest title;
   };
   const Atom wmState = x_->Intern("WM_STATE");
   std::vector<Asked> asked;
-  for (WindowId id : windows) {
-    const auto window = static_cast<xcb_window_t>(id);
-    asked.push_back({xcb_get_window_attributes(c, window),
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    if (auto kept = kept_.find(static_cast<std::uint32_t>(windows[i]));
+        kept != kept_.end() && kept->second) {
+      described[i] = kept->second;
+      continue;
+    }
+    const auto window = static_cast<xcb_window_t>(windows[i]);
+    asked.push_back({i, xcb_get_window_attributes(c, window),
                      AskProperty(c, window, XA_WM_TRANSIENT_FOR, XA_WINDOW),
                      AskProperty(c, window, wmState, wmState),
                      AskProperty(c, window, XA_WM_CLASS, XA_STRING), AskTitle(window)});
   }
-  for (std::size_t i = 0; i < windows.size(); ++i) {
+  for (const Asked& request : asked) {
+    const std::size_t i = request.index;
     // Every reply is read, also those of a window found gone.
-    const auto attributes = Take(xcb_get_window_attributes_reply, c, asked[i].attributes);
-    const auto transientFor = TakeProperty(c, asked[i].transientFor);
-    const auto state = TakeProperty(c, asked[i].wmState);
-    const auto wmClass = TakeProperty(c, asked[i].wmClass);
-    auto title = TakeTitle(asked[i].title);
+    const auto attributes = Take(xcb_get_window_attributes_reply, c, request.attributes);
+    const auto transientFor = TakeProperty(c, request.transientFor);
+    const auto state = TakeProperty(c, request.wmState);
+    const auto wmClass = TakeProperty(c, request.wmClass);
+    auto title = TakeTitle(request.title);
     if (windows[i] == 0 || !attributes || !transientFor || !state || !wmClass || !title) continue;
     WindowFacts facts;
     facts.hasParent = !transientFor->items.empty() && transientFor->items.front() != XCB_NONE;
@@ -131,14 +200,26 @@ std::vector<std::optional<WindowFacts>> X11WindowSystem::DescribeAll(
     facts.enabled = true;
     facts.title = std::move(*title);
     facts.className = ClassPart(*wmClass);
+    // Changes made after the replies were sent come as events, read before the facts are used.
+    if (auto kept = kept_.find(static_cast<std::uint32_t>(windows[i])); kept != kept_.end()) {
+      kept->second = facts;
+    }
     described[i] = std::move(facts);
   }
   return described;
 }
 
 WindowId X11WindowSystem::FindByTitle(std::string_view title) {
-  // Asked on every tick: read the titles alone, all at once. A window that is gone has none.
   const std::vector<WindowId> windows = TopLevelWindows();
+  if (x_->HasWindowManager()) {
+    // The listed windows' facts are kept: read once, they serve every later search too.
+    const auto described = DescribeAll(windows);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      if (described[i] && described[i]->title == title) return windows[i];
+    }
+    return 0;
+  }
+  // Asked on every tick: read the titles alone, all at once. A window that is gone has none.
   std::vector<TitleRequest> asked;
   for (WindowId window : windows) asked.push_back(AskTitle(static_cast<std::uint32_t>(window)));
   WindowId found = 0;

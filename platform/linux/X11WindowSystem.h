@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "WindowSystem.h"
@@ -11,9 +12,16 @@ namespace sv {
 // Top-level client windows through the EWMH properties a window manager keeps, or the root's
 // children when no window manager runs. The facts of many windows are asked for at once, and
 // read in one round trip.
+//
+// The facts of the windows the window manager lists are kept, each window watched through its
+// own property and structure events, and read again only once they change. Reading the list
+// takes one round trip first, so that a search sees every change made before it.
 class X11WindowSystem final : public WindowSystem {
  public:
-  explicit X11WindowSystem(std::shared_ptr<X11Connection> connection) : x_(std::move(connection)) {}
+  explicit X11WindowSystem(std::shared_ptr<X11Connection> connection);
+  ~X11WindowSystem() override;
+  X11WindowSystem(const X11WindowSystem&) = delete;
+  X11WindowSystem& operator=(const X11WindowSystem&) = delete;
 
   std::vector<WindowId> TopLevelWindows() override;
   std::optional<WindowFacts> Describe(WindowId window) override;
@@ -35,8 +43,13 @@ class X11WindowSystem final : public WindowSystem {
   // Nothing when the window is gone.
   std::optional<std::string> TakeTitle(const TitleRequest& request);
   bool FocusIsInside(std::uint32_t window, std::uint32_t focus);
+  // Watches the windows listed from now on and forgets those no longer listed.
+  void Watch(const std::vector<std::uint32_t>& listed);
+  void Handle(const XEvent& event);
 
   std::shared_ptr<X11Connection> x_;
+  // The watched windows, with their facts once read and until they change.
+  std::map<std::uint32_t, std::optional<WindowFacts>> kept_;
 };
 
 }  // namespace sv

@@ -473,6 +473,77 @@ TEST_F(X11Backends, AWindowIsFoundByTheClassAndTitleItHasNow) {
   EXPECT_EQ(x.windows->FindByTitle("after"), client.window);
 }
 
+TEST_F(X11Backends, ATitleChangedJustBeforeASearchIsSeenByIt) {
+  const Client client = StartClient("SvRetitled", "title 0");
+  ASSERT_EQ(FindProgramWindow(*x.windows, "SvRetitled"), client.window);
+  const Atom netName = XInternAtom(probe_, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(probe_, "UTF8_STRING", False);
+  for (int round = 1; round <= 20; ++round) {
+    SCOPED_TRACE(round);
+    const std::string title = "title " + std::to_string(round);
+    XChangeProperty(probe_, client.window, netName, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+    XSync(probe_, False);
+    EXPECT_EQ(x.windows->FindByTitle(title), client.window);
+    EXPECT_EQ(x.windows->Describe(client.window)->title, title);
+    // A title emptied makes the window no candidate.
+    XChangeProperty(probe_, client.window, netName, utf8, 8, PropModeReplace, nullptr, 0);
+    XDeleteProperty(probe_, client.window, XA_WM_NAME);
+    XSync(probe_, False);
+    EXPECT_EQ(FindProgramWindow(*x.windows, "SvRetitled"), 0u);
+  }
+}
+
+TEST_F(X11Backends, AWindowMinimisedRestoredOrDestroyedBetweenSearchesIsSeen) {
+  const Client client = StartClient("SvChanging", "changing");
+  const Client cover = StartClient("SvCover", "cover");
+  Focus(cover);
+  ASSERT_EQ(FindProgramWindow(*x.windows, "SvChanging"), client.window);
+
+  test::Run("xdotool windowminimize --sync " + std::to_string(client.window));
+  ASSERT_TRUE(WaitUntil([&] { return x.windows->IsMinimised(client.window) == true; }));
+  EXPECT_EQ(FindProgramWindow(*x.windows, "SvChanging"), client.window);  // still a candidate
+
+  ActivateWindow(*x.windows, client.window);
+  ASSERT_TRUE(WaitUntil([&] { return x.windows->IsMinimised(client.window) == false; }));
+  EXPECT_EQ(FindProgramWindow(*x.windows, "SvChanging"), client.window);
+
+  // Withdrawn by its client, the window leaves the list and is no candidate.
+  XUnmapWindow(probe_, client.window);
+  XSync(probe_, False);
+  ASSERT_TRUE(WaitUntil([&] { return !Listed(client.window); }));
+  EXPECT_EQ(FindProgramWindow(*x.windows, "SvChanging"), 0u);
+  XMapWindow(probe_, client.window);
+  XSync(probe_, False);
+  // Listed before it is mapped again; found once it is.
+  EXPECT_TRUE(
+      WaitUntil([&] { return FindProgramWindow(*x.windows, "SvChanging") == client.window; }));
+
+  XDestroyWindow(probe_, client.window);
+  XSync(probe_, False);
+  EXPECT_EQ(FindProgramWindow(*x.windows, "SvChanging"), 0u);
+  EXPECT_FALSE(x.windows->Describe(client.window));
+  EXPECT_EQ(x.windows->FindByTitle("changing"), 0u);
+}
+
+TEST_F(X11Backends, ANewlyListedWindowIsFoundByTheNextSearch) {
+  const Client first = StartClient("SvListed", "first");
+  ASSERT_EQ(FindProgramWindow(*x.windows, "SvListed"), first.window);
+  ASSERT_EQ(x.windows->FindByTitle("second"), 0u);
+  const Window second =
+      XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 120, 80, 0, 0, 0);
+  XClassHint hint{const_cast<char*>("listed"), const_cast<char*>("SvNewlyListed")};
+  XSetClassHint(probe_, second, &hint);
+  XStoreName(probe_, second, "second");
+  XMapWindow(probe_, second);
+  XSync(probe_, False);
+  // The window manager lists it before it maps it.
+  EXPECT_TRUE(WaitUntil([&] { return FindProgramWindow(*x.windows, "SvNewlyListed") == second; }));
+  EXPECT_EQ(x.windows->FindByTitle("second"), second);
+  XDestroyWindow(probe_, second);
+  XSync(probe_, False);
+}
+
 TEST_F(X11Backends, AmongManyWindowsTheTopmostOfTheClassIsFound) {
   // Windows of this test's own connection: unrelated ones with matching ones between them.
   std::vector<Window> matching;
