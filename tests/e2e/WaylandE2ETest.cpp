@@ -74,15 +74,20 @@ class WaylandE2E : public ::testing::Test {
   }
 
   void StartAgent() {
-    ASSERT_TRUE(remote_.Start(install_.Executable("sonavista-remote"),
-                              {"--socket", Socket(), "--script", "-"}));
-    ASSERT_TRUE(remote_.NextStartingWith("listening on ")) << remote_.Transcript();
-    ASSERT_TRUE(agent_.Start(install_.Executable("sonavista"),
-                             {"--virtual-receiver", Socket(), "--verbose"},
-                             {{"XDG_RUNTIME_DIR", Runtime()},
-                              {"WAYLAND_DISPLAY", WaylandSocket()},
-                              {"QT_QPA_PLATFORM", "offscreen"}}));
-    ASSERT_TRUE(agent_.NextStartingWith("receiver connected: ")) << agent_.Transcript();
+    ASSERT_TRUE(install_.StartRemote(remote_, Socket())) << remote_.Transcript();
+    ASSERT_TRUE(install_.StartAgent(agent_, Socket(), Runtime()));
+    ASSERT_TRUE(AwaitConnected(agent_, Socket())) << agent_.Transcript();
+  }
+
+  // Starts the native player with application key 0, then another native window that takes the
+  // focus from it, as a user's click would.
+  void StartPlayerThenFocusElsewhere(LineProcess& other) {
+    Press("press app1");
+    EXPECT_EQ(NextButtonLine(), "application key 0 (0x01000000): started Test player");
+    ASSERT_TRUE(LogHas(PlayerLog(), "mapped"));
+    ASSERT_TRUE(other.Start(SV_WAYLAND_CLIENT, {"svelsewhere", "Somewhere else"},
+                            {{"WAYLAND_DISPLAY", WaylandSocket()}}));
+    ASSERT_TRUE(other.Next([](const std::string& l) { return l == "focus in"; }, 10s));
   }
 
   void Press(const std::string& script) { remote_.Write("raw 00\n" + script + "\n"); }
@@ -127,15 +132,8 @@ TEST_F(WaylandE2E, TheAgentChoosesTheWaylandBackendAndSaysSo) {
 
 TEST_F(WaylandE2E, TheApplicationKeyRaisesTheNativePlayerFoundByItsAppId) {
   ASSERT_NO_FATAL_FAILURE(StartAgent());
-  Press("press app1");
-  EXPECT_EQ(NextButtonLine(), "application key 0 (0x01000000): started Test player");
-  ASSERT_TRUE(LogHas(PlayerLog(), "mapped"));
-
-  // Another window takes the focus, as a user's click would.
   LineProcess other;
-  ASSERT_TRUE(other.Start(SV_WAYLAND_CLIENT, {"svelsewhere", "Somewhere else"},
-                          {{"WAYLAND_DISPLAY", WaylandSocket()}}));
-  ASSERT_TRUE(other.Next([](const std::string& l) { return l == "focus in"; }, 10s));
+  ASSERT_NO_FATAL_FAILURE(StartPlayerThenFocusElsewhere(other));
   ASSERT_TRUE(WaitUntil([&] { return !Focused(ReadLogLines(PlayerLog())); }, 10s));
 
   Press("press app1");
@@ -145,13 +143,8 @@ TEST_F(WaylandE2E, TheApplicationKeyRaisesTheNativePlayerFoundByItsAppId) {
 
 TEST_F(WaylandE2E, ProgramButtonStrokesReachTheNativePlayerWithTheirModifiers) {
   ASSERT_NO_FATAL_FAILURE(StartAgent());
-  Press("press app1");
-  EXPECT_EQ(NextButtonLine(), "application key 0 (0x01000000): started Test player");
-  ASSERT_TRUE(LogHas(PlayerLog(), "mapped"));
   LineProcess other;
-  ASSERT_TRUE(other.Start(SV_WAYLAND_CLIENT, {"svelsewhere", "Somewhere else"},
-                          {{"WAYLAND_DISPLAY", WaylandSocket()}}));
-  ASSERT_TRUE(other.Next([](const std::string& l) { return l == "focus in"; }, 10s));
+  ASSERT_NO_FATAL_FAILURE(StartPlayerThenFocusElsewhere(other));
 
   struct Stroke {
     const char* button;
@@ -206,17 +199,12 @@ TEST_F(WaylandE2E, AMediaKeyReachesTheMprisPlayerOfANativeWindowWithoutTheFocus)
       "Play_ACTION = 000000b3\r\nStop_ACTION = 000000b2\r\nPause_ACTION = 00000020\r\n"
       "Back_ACTION = 00000025\r\nNext_ACTION = 00000027\r\n\r\n- END -\r\n");
   ASSERT_NO_FATAL_FAILURE(StartAgent());
-  Press("press app1");
-  EXPECT_EQ(NextButtonLine(), "application key 0 (0x01000000): started Test player");
-  ASSERT_TRUE(LogHas(PlayerLog(), "mapped"));
+  LineProcess other;
+  ASSERT_NO_FATAL_FAILURE(StartPlayerThenFocusElsewhere(other));
   LineProcess player;
   ASSERT_TRUE(player.Start(SV_MPRIS_PLAYER, {"svplayer", "Test player", "svplayer"}));
   ASSERT_TRUE(player.Next([](const std::string& l) { return l == "ready"; }))
       << player.Transcript();
-  LineProcess other;
-  ASSERT_TRUE(other.Start(SV_WAYLAND_CLIENT, {"svelsewhere", "Somewhere else"},
-                          {{"WAYLAND_DISPLAY", WaylandSocket()}}));
-  ASSERT_TRUE(other.Next([](const std::string& l) { return l == "focus in"; }, 10s));
 
   Press("press btn1");
   EXPECT_EQ(NextButtonLine(), "program button 0 (0x02000000): PlayPause to MPRIS player svplayer");
@@ -244,14 +232,10 @@ TEST_F(WaylandE2E, OnACompositorWithoutTheProtocolsTheAgentSaysWhatWillNotWorkAn
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(runtime + "/weston-test"); }, 15s))
       << weston.Transcript();
 
-  ASSERT_TRUE(remote_.Start(install_.Executable("sonavista-remote"),
-                            {"--socket", Socket(), "--script", "-"}));
-  ASSERT_TRUE(remote_.NextStartingWith("listening on ")) << remote_.Transcript();
-  ASSERT_TRUE(agent_.Start(install_.Executable("sonavista"),
-                           {"--virtual-receiver", Socket(), "--verbose"},
-                           {{"XDG_RUNTIME_DIR", Runtime()},
-                            {"WAYLAND_DISPLAY", runtime + "/weston-test"},
-                            {"QT_QPA_PLATFORM", "offscreen"}}));
+  ASSERT_TRUE(install_.StartRemote(remote_, Socket())) << remote_.Transcript();
+  ASSERT_TRUE(agent_.Start(
+      install_.Executable("sonavista"), {"--virtual-receiver", Socket(), "--verbose"},
+      {{"XDG_RUNTIME_DIR", Runtime()}, {"WAYLAND_DISPLAY", runtime + "/weston-test"}}));
   ASSERT_TRUE(agent_.NextStartingWith("key strokes, mouse and windows: ", 15s))
       << agent_.Transcript();
   const auto& lines = agent_.Lines();
