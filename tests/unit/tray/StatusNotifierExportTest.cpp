@@ -6,20 +6,14 @@
 #include <QImage>
 #include <QPixmap>
 
+#include "../QtTestApplication.h"
 #include "DBusMenu.h"
 #include "StatusNotifierTypes.h"
 
 namespace sv {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "unit_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (!app) app = new QApplication(argc, argv);
-  return *app;
-}
+using testing::App;
 
 TEST(DBusMenuLabel, MarksTheMnemonicTheWayPanelsReadIt) {
   const std::pair<QString, QString> cases[] = {

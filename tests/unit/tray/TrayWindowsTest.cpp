@@ -3,20 +3,12 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include "../QtTestApplication.h"
 #include "TrayFixture.h"
 #include "TrayForm.h"
 
 namespace sv::testing {
 namespace {
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "unit_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (!app) app = new QApplication(argc, argv);
-  return *app;
-}
 
 void PressKey(QWidget& widget, int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
