@@ -16,6 +16,12 @@ class TickTimer {
   // window opened straight from a tick would hold the timer's next ticks back, one opened from
   // `step` does not.
   virtual void Defer(std::function<void()> step) = 0;
+  // Holds the ticks back while the tick in progress waits for something (a report) that the
+  // event loop brings: a tick that fell due meanwhile could only wait for it, and its wake-up is
+  // saved. `Resume` says whether one fell due, which the caller then runs itself; the ticks go on
+  // from then, or at their planned time when none fell due. Start and Stop end a hold.
+  virtual void Hold() = 0;
+  virtual bool Resume() = 0;
 };
 
 }  // namespace sv

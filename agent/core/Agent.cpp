@@ -118,6 +118,7 @@ void Agent::RunTick(bool reload) {
   if (reload) configuration_.ReloadIfChanged();
   if (link_.IsReceiverConnected()) {
     link_.ReadButtonCode(dispatcher_->state().previousButtonCode, [this](std::uint32_t code) {
+      ReleaseTicks();
       if (code == 0) return Dispatch(code);
       // A report already there is answered inside the timer's handling, and a button may open a
       // modal window (the shut-down confirmation, a message) in which ticks must go on.
@@ -127,6 +128,11 @@ void Agent::RunTick(bool reload) {
         Dispatch(code);
       });
     });
+    // Ticks that fall due while the read waits could only wait for it as well.
+    if (link_.ReadPending()) {
+      platform_.timer->Hold();
+      ticksHeld_ = true;
+    }
   } else {
     link_.ConnectReceiver();
     FinishTick();
@@ -154,6 +160,10 @@ void Agent::FinishTick() {
     iconRefresh_ = false;
   }
   if (std::exchange(tickDue_, false) && timerRunning_) TickProc();
+}
+
+void Agent::ReleaseTicks() {
+  if (std::exchange(ticksHeld_, false) && platform_.timer->Resume()) tickDue_ = true;
 }
 
 void Agent::OnSuspend() {
@@ -187,18 +197,26 @@ void Agent::StartTimer() {
   if (interval <= 0) return;
   platform_.timer->Start(interval, [this] { TickProc(); });
   timerRunning_ = true;
+  ticksHeld_ = false;
 }
 
 void Agent::StopTimer() {
   if (!timerRunning_) return;
   platform_.timer->Stop();
   timerRunning_ = false;
+  ticksHeld_ = false;
 }
 
 bool Agent::ConnectReceiver() { return link_.ConnectReceiver(); }
 
-void Agent::DisconnectReceiver() { link_.DisconnectReceiver(); }
+void Agent::DisconnectReceiver() {
+  link_.DisconnectReceiver();  // drops a read that waits
+  ReleaseTicks();
+}
 
-void Agent::PauseReceiver(std::string_view activity) { link_.PauseReceiver(activity); }
+void Agent::PauseReceiver(std::string_view activity) {
+  link_.PauseReceiver(activity);
+  ReleaseTicks();
+}
 
 }  // namespace sv

@@ -68,6 +68,9 @@ class Agent final : public AgentControls {
   void RunTick(bool reload);
   void Dispatch(std::uint32_t code);
   void FinishTick();
+  // Ends the hold on the ticks that a waiting read put on; a tick that fell due meanwhile runs
+  // once the current one has finished.
+  void ReleaseTicks();
   void ShowWarning(std::string_view text);
   void WaitForSetupTool();
 
@@ -85,6 +88,7 @@ class Agent final : public AgentControls {
   bool iconRefresh_ = false;
   bool tickDue_ = false;
   bool tickDeferred_ = false;
+  bool ticksHeld_ = false;
 };
 
 }  // namespace sv

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "TickTimer.h"
@@ -15,11 +16,21 @@ class SimTimer final : public TickTimer {
     intervalMs_ = intervalMs;
     onTick_ = std::move(onTick);
     running_ = true;
+    held_ = false;
+    dueWhileHeld_ = false;
     ++starts_;
   }
   void Stop() override {
     running_ = false;
+    held_ = false;
     ++stops_;
+  }
+  void Hold() override {
+    if (running_) held_ = true;
+  }
+  bool Resume() override {
+    if (!std::exchange(held_, false)) return false;
+    return std::exchange(dueWhileHeld_, false);
   }
 
   // As Qt's queued call: after the tick being handled, at once when none is.
@@ -34,8 +45,14 @@ class SimTimer final : public TickTimer {
   // One tick, when the timer runs, then the interval until the next one passes; false when the
   // timer does not run, or when a tick is being handled: Qt does not fire a timer again while
   // its timeout is handled, so a modal window opened straight from a tick holds ticks back.
+  // While held, the interval passes and the tick falls due without reaching the agent.
   bool Fire() {
     if (!running_ || handlingTick_) return false;
+    if (held_) {
+      dueWhileHeld_ = true;
+      if (onTimePassed) onTimePassed(std::chrono::milliseconds(intervalMs_));
+      return true;
+    }
     auto onTick = onTick_;  // the tick may restart the timer
     handlingTick_ = true;
     onTick();
@@ -53,6 +70,7 @@ class SimTimer final : public TickTimer {
   std::function<void(std::chrono::milliseconds)> onTimePassed;
 
   bool running() const { return running_; }
+  bool held() const { return held_; }
   int intervalMs() const { return intervalMs_; }
   int starts() const { return starts_; }
   int stops() const { return stops_; }
@@ -62,6 +80,8 @@ class SimTimer final : public TickTimer {
   std::vector<std::function<void()>> deferred_;
   bool handlingTick_ = false;
   bool running_ = false;
+  bool held_ = false;
+  bool dueWhileHeld_ = false;
   int intervalMs_ = 0;
   int starts_ = 0;
   int stops_ = 0;

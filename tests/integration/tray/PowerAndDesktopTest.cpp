@@ -180,7 +180,6 @@ TEST(QtDesktop, ScreenIsTheVirtualDisplays) {
   EXPECT_EQ(screen.height, 1024);
   EXPECT_GT(desktop.DotsPerInch(), 0);
 }
-
 }  // namespace
 }  // namespace sv
 
@@ -214,6 +213,51 @@ TEST(QtTickTimer, TicksKeepComingInsideAModalLoopThatATickOpenedFromADeferredSte
   ASSERT_TRUE(ProcessEventsUntil([&] { return ticks > 1 && !inside; }));
   timer.Stop();
   EXPECT_GE(nestedTicks, 5);
+}
+
+// Ticks held while a read waits: none comes meanwhile, Resume tells that one fell due, and the
+// ticks go on afterwards.
+TEST(QtTickTimer, HeldTicksDoNotComeAndResumeSaysThatOneFellDue) {
+  test::TestApplication<QApplication>("PowerAndDesktopTest");
+  QtTickTimer timer;
+  int ticks = 0;
+  timer.Start(10, [&] {
+    if (++ticks == 1) timer.Hold();
+  });
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ticks == 1; }));
+  QElapsedTimer clock;
+  clock.start();
+  ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(150));
+  EXPECT_EQ(ticks, 1);
+  EXPECT_TRUE(timer.Resume());
+  EXPECT_FALSE(timer.Resume());  // no longer held
+  EXPECT_TRUE(ProcessEventsUntil([&] { return ticks >= 4; }));
+  timer.Stop();
+}
+
+// A hold that ends before the next tick fell due leaves that tick at its planned time, rather
+// than an interval after the hold ended.
+TEST(QtTickTimer, AShortHoldKeepsTheNextTickAtItsPlannedTime) {
+  test::TestApplication<QApplication>("PowerAndDesktopTest");
+  QtTickTimer timer;
+  QElapsedTimer sinceFirst;
+  std::optional<qint64> second;
+  std::optional<bool> resumed;
+  int ticks = 0;
+  timer.Start(400, [&] {
+    if (++ticks == 1) {
+      sinceFirst.start();
+      timer.Hold();
+      QTimer::singleShot(250, [&] { resumed = timer.Resume(); });
+    } else if (ticks == 2) {
+      second = sinceFirst.elapsed();
+    }
+  });
+  ASSERT_TRUE(ProcessEventsUntil([&] { return second.has_value(); }));
+  timer.Stop();
+  EXPECT_EQ(resumed, false);
+  EXPECT_GE(*second, 390);
+  EXPECT_LT(*second, 600);  // 650 had the hold started the interval again
 }
 
 }  // namespace

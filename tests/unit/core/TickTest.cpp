@@ -70,18 +70,31 @@ TEST_F(TickLoop, TicksNeverOverlapAndOneThatCameDuringTheReadRunsWhenItEnds) {
   StartOrFail();
   sim.hid.Find(kReceiver)->holdsReads = true;
   ASSERT_TRUE(sim.timer.Fire());  // begins the read
+  EXPECT_TRUE(sim.timer.held());
   sim.hid.QueueReport(kReceiver, {0, 0x42, 0, 0});
   sim.hid.QueueReport(kReceiver, {0, 0x00, 0, 0});
   for (int tick = 0; tick < 3; ++tick) ASSERT_TRUE(sim.timer.Fire());  // while it waits
   EXPECT_FALSE(agent.dispatcher().mouse().LeftHeld());
 
-  // The report acts when it arrives; then one tick runs for the three that came meanwhile.
+  // The report acts when it arrives; then one tick runs for the three that fell due meanwhile.
   ASSERT_TRUE(sim.hid.AnswerHeldRead());
   EXPECT_TRUE(agent.dispatcher().mouse().LeftHeld());
+  EXPECT_TRUE(sim.timer.held());  // that tick's read waits in turn
   ASSERT_TRUE(sim.hid.AnswerHeldRead());
   EXPECT_FALSE(agent.dispatcher().mouse().LeftHeld());
   EXPECT_FALSE(sim.hid.ReadHeld());
+  EXPECT_FALSE(sim.timer.held());
   EXPECT_TRUE(sim.hid.Find(kReceiver)->reports.empty());
+
+  // A report that comes before the next tick fell due leaves that tick to the timer.
+  ASSERT_TRUE(sim.timer.Fire());
+  sim.hid.QueueReport(kReceiver, {0, 0x42, 0, 0});
+  ASSERT_TRUE(sim.hid.AnswerHeldRead());
+  EXPECT_TRUE(agent.dispatcher().mouse().LeftHeld());
+  EXPECT_FALSE(sim.hid.ReadHeld());
+  EXPECT_FALSE(sim.timer.held());
+  ASSERT_TRUE(sim.timer.Fire());
+  EXPECT_TRUE(sim.hid.ReadHeld());
 }
 
 TEST_F(TickLoop, SuspendDropsTheReadThatWaitsAndTheNextTickAfterResumeReadsAgain) {
@@ -93,6 +106,7 @@ TEST_F(TickLoop, SuspendDropsTheReadThatWaitsAndTheNextTickAfterResumeReadsAgain
   EXPECT_FALSE(sim.hid.AnswerHeldRead());
   EXPECT_EQ(sim.hid.OpenDevices(), 0);
   agent.OnResume();
+  EXPECT_FALSE(sim.timer.held());
   ASSERT_TRUE(sim.timer.Fire());  // reconnects
   ASSERT_TRUE(sim.timer.Fire());  // reads
   ASSERT_TRUE(sim.hid.AnswerHeldRead());
