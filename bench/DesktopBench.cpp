@@ -13,8 +13,10 @@
 #include <linux/sockios.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +52,8 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kTickMs = 10;
+// How often `sonavista-remote` sends an idle report unless told otherwise: the bundled tick.
+constexpr auto kRemotePeriod = std::chrono::milliseconds(50);
 constexpr std::uint8_t kProgramButton3 = 0x22;
 constexpr char kPlayerClass[] = "svbench";
 
@@ -174,7 +178,7 @@ class Receiver {
   int listener_ = -1;
   int client_ = -1;
   Clock::time_point lastSent_{};
-  std::chrono::milliseconds period_{kTickMs};
+  std::chrono::milliseconds period_{kRemotePeriod};
   Clock::time_point nextSlot_{};
   std::optional<Clock::time_point> pressSent_;
   std::optional<Clock::time_point> pressRead_;
@@ -240,7 +244,8 @@ class Player {
 // the user-interface thread): a ping that comes while the loop is busy or blocked waits for it.
 class LoopProbe {
  public:
-  explicit LoopProbe(pid_t agent) {
+  // `idle` serves the receiver while the candidates are tried.
+  LoopProbe(pid_t agent, const std::function<void()>& idle) {
     display_ = XOpenDisplay(nullptr);
     if (!display_) Fail("no X display");
     root_ = DefaultRootWindow(display_);
@@ -254,7 +259,7 @@ class LoopProbe {
     FindPingable(root_, agent, candidates);
     for (Window candidate : candidates) {
       target_ = candidate;
-      if (Ping([] {}, 500ms)) return;
+      if (Ping(idle, 500ms)) return;
     }
     Fail("the agent has no window that answers pings");
   }
@@ -415,6 +420,34 @@ void Idle(Clock::duration span, const std::function<void()>& idle) {
     idle();
     usleep(1000);
   }
+}
+
+// CPU per tick of the plainest loop doing an idle tick's work: wake on a timer every tick and
+// look at a directory watch without waiting; a child process runs it for `span`.
+double PlainLoopCpuPerTickUs(Clock::duration span) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    inotify_add_watch(watch, fs::temp_directory_path().c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+    const itimerspec every{{0, kTickMs * 1'000'000}, {0, kTickMs * 1'000'000}};
+    timerfd_settime(timer, 0, &every, nullptr);
+    for (;;) {
+      pollfd entry{timer, POLLIN, 0};
+      poll(&entry, 1, -1);
+      std::uint64_t expirations = 0;
+      if (read(timer, &expirations, sizeof expirations) < 0) _exit(1);
+      char events[4096];
+      if (read(watch, events, sizeof events) > 0) continue;
+    }
+  }
+  Idle(200ms, [] {});
+  const auto before = CpuTime(child);
+  Idle(span, [] {});
+  const auto used = CpuTime(child) - before;
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return Milliseconds(used) * 1000 / (Milliseconds(span) / kTickMs);
 }
 
 // Percentiles of the latencies in milliseconds.
@@ -606,25 +639,36 @@ int main(int argc, char** argv) {
     return latencies;
   };
   auto pressButton = [&] { return receiver.Press(kProgramButton3); };
-  measure(5, pressButton);  // the player is found
-  std::vector<double> actions;
-  PrintLatencies("agent", measure(presses, pressButton, &actions), presses);
-  PrintLatencies("agent_action", actions, presses);
-
-  Idle(500ms, serve);
-  auto cpu = CpuTime(sonavista.pid());
-  Idle(idleSpan, serve);
-  cpu = CpuTime(sonavista.pid()) - cpu;
-  std::printf("idle_cpu_streaming_percent %.2f\n", 100 * Milliseconds(cpu) / (idleSeconds * 1000));
-  std::printf("cpu_per_idle_tick_us %.1f\n", Milliseconds(cpu) * 1000 / idleTicks);
-  std::printf("syscalls_per_idle_tick %.1f\n",
-              SystemCalls(sonavista.pid(), idleSpan, serve, installation.root) / idleTicks);
+  // Two receivers: the virtual remote's own pace, slower than the tick as a receiver's idle
+  // reports have to be (with one read per tick, a receiver as fast as the tick keeps every
+  // report that a press adds waiting in the device for good), and one report per tick slot.
+  auto pressesAndIdle = [&](const std::string& suffix) {
+    measure(5, pressButton);  // the player is found, the pace settles
+    std::vector<double> actions;
+    PrintLatencies("agent" + suffix, measure(presses, pressButton, &actions), presses);
+    PrintLatencies("agent_action" + suffix, actions, presses);
+    Idle(500ms, serve);
+    auto cpu = CpuTime(sonavista.pid());
+    Idle(idleSpan, serve);
+    cpu = CpuTime(sonavista.pid()) - cpu;
+    std::printf("idle_cpu_streaming%s_percent %.2f\n", suffix.c_str(),
+                100 * Milliseconds(cpu) / (idleSeconds * 1000));
+    std::printf("cpu_per_idle_tick%s_us %.1f\n", suffix.c_str(),
+                Milliseconds(cpu) * 1000 / idleTicks);
+    std::printf("syscalls_per_idle_tick%s %.1f\n", suffix.c_str(),
+                SystemCalls(sonavista.pid(), idleSpan, serve, installation.root) / idleTicks);
+  };
+  receiver.SetPeriod(kRemotePeriod);
+  pressesAndIdle("");
+  receiver.SetPeriod(std::chrono::milliseconds(kTickMs));
+  pressesAndIdle("_tick_rate");
   std::printf("rss_mib %.1f\n", ResidentKiB(sonavista.pid()) / 1024.0);
+  std::printf("plain_loop_cpu_per_tick_us %.1f\n", PlainLoopCpuPerTickUs(idleSpan));
 
   // The event loop while each read waits long: reports 150 ms apart, the read time-out 200 ms.
   receiver.SetPeriod(150ms);
   {
-    LoopProbe probe(sonavista.pid());
+    LoopProbe probe(sonavista.pid(), serve);
     std::vector<double> pings;
     const auto end = Clock::now() + idleSpan;
     while (Clock::now() < end) {
@@ -641,12 +685,12 @@ int main(int argc, char** argv) {
                     ? -1.0
                     : 100.0 * static_cast<double>(late) / static_cast<double>(pings.size()));
   }
-  receiver.SetPeriod(std::chrono::milliseconds(kTickMs));
+  receiver.SetPeriod(kRemotePeriod);
 
   receiver.Unplug();
   if (!sonavista.WaitForLine("receiver disconnected", [] {})) Fail("the agent did not let go");
   Idle(500ms, [] {});
-  cpu = CpuTime(sonavista.pid());
+  auto cpu = CpuTime(sonavista.pid());
   Idle(idleSpan, [] {});
   cpu = CpuTime(sonavista.pid()) - cpu;
   std::printf("idle_cpu_no_receiver_percent %.2f\n",
