@@ -165,10 +165,11 @@ TEST_F(StartUpE2E, TheFirstRunWaitsWhileTheSetupToolsWindowIsOpen) {
   ASSERT_TRUE(WaitUntil([] { return !desktop::WindowTitled(kSetupWindowTitle); }));
 
   ASSERT_TRUE(agent.Next(Is("receiver resumed")).has_value()) << agent.Transcript();
-  remote_.Write("press volup\n");
+  // Down, since the sound server starts its sink at full volume.
+  remote_.Write("press voldown\n");
   EXPECT_EQ(agent.Next(IsButtonLine)
                 .value_or("(no button line in time)")
-                .rfind("volume up (0x03000000): set to ", 0),
+                .rfind("volume down (0x03000001): set to ", 0),
             0u)
       << agent.Transcript();
   for (const auto& line : agent.Lines()) {
