@@ -368,7 +368,6 @@ class Child {
     pid_ = 0;
   }
   pid_t pid() const { return pid_; }
-
   // Waits for a standard error line that starts with `prefix`, serving `idle` meanwhile.
   bool WaitForLine(const std::string& prefix, const std::function<void()>& idle,
                    Clock::duration timeout = 10s) {
@@ -623,13 +622,17 @@ int main(int argc, char** argv) {
   auto measure = [&](int count, const std::function<Clock::time_point()>& press,
                      std::vector<double>* actions = nullptr) {
     std::vector<double> latencies;
+    int lostInARow = 0;
     for (int i = 0; i < count; ++i) {
       const auto sent = press();
       if (auto arrived = player.NextSpace(serve)) {
+        lostInARow = 0;
         latencies.push_back(Milliseconds(*arrived - sent));
         const auto read = receiver.PressRead();
         if (actions && read && *read <= *arrived)
           actions->push_back(Milliseconds(*arrived - *read));
+      } else if (++lostInARow == 5) {
+        Fail("five presses in a row did not reach the player");
       }
       receiver.Release();
       // Presses come at any moment of a tick, not a whole number of ticks after the last one.

@@ -61,6 +61,25 @@ class WindowSystem {
   // Waits until HasFocus(window), at most `limit`; true when the focus came in time. Blocks the
   // calling thread meanwhile, so the limit must stay short.
   virtual bool WaitForFocus(WindowId window, std::chrono::milliseconds limit) = 0;
+
+  // One action on the desktop (see WindowAction). Backends that ask a server round trips do
+  // fewer inside one; the others need not know.
+  virtual void BeginAction() {}
+  virtual void EndAction() {}
+};
+
+// For as long as it lives, the queries belong to one action: the first of them brings every
+// change the desktop made before it, and the later ones need no round trip of their own to be as
+// current. Activating or restoring a window ends that: the next query asks afresh.
+class WindowAction {
+ public:
+  explicit WindowAction(WindowSystem& windows) : windows_(windows) { windows_.BeginAction(); }
+  ~WindowAction() { windows_.EndAction(); }
+  WindowAction(const WindowAction&) = delete;
+  WindowAction& operator=(const WindowAction&) = delete;
+
+ private:
+  WindowSystem& windows_;
 };
 
 }  // namespace sv

@@ -1,6 +1,7 @@
 #include "Dispatcher.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "ActionCode.h"
 #include "Launcher.h"
@@ -64,7 +65,14 @@ void Dispatcher::DispatchButton(std::uint32_t code, const ProgramTable& programs
   // Only application keys, program buttons and the power key can act in the key stage, so the
   // window search of the gate is spared on every other tick.
   const bool keyStageCode = kind == kApplicationKey || kind == kProgramButton || kind == kPowerKey;
-  bool keyActed = keyStageCode && KeyStageOpen() && RunKeyStage(code, programs);
+  bool keyActed = false;
+  if (keyStageCode) {
+    // A program button's gate, window search and focus check go by one look at the desktop.
+    // The other keys may start a program and look for its window afterwards.
+    std::optional<WindowAction> action;
+    if (kind == kProgramButton) action.emplace(*platform_.windows);
+    keyActed = KeyStageOpen() && RunKeyStage(code, programs);
+  }
 
   state_.previousButtonCode = code;
   if (!mouseHandled && !volumeHandled && !keyActed) {

@@ -105,10 +105,12 @@ void X11Connection::DrainEvents() {
   }
 }
 
-void X11Connection::Sync() {
-  if (display_ == nullptr) return;
-  Take(xcb_get_input_focus_reply, xcb_, xcb_get_input_focus(xcb_));
+std::optional<std::uint32_t> X11Connection::Sync() {
+  if (display_ == nullptr) return std::nullopt;
+  const auto focus = Take(xcb_get_input_focus_reply, xcb_, xcb_get_input_focus(xcb_));
   DrainEvents();
+  if (!focus) return std::nullopt;
+  return focus->focus;
 }
 
 void X11Connection::SetEventReceiver(std::function<void(const XEvent&)> receiver) {

@@ -44,8 +44,9 @@ class X11Connection {
   // Handles the events that arrived: keeps the kept state current, drops the rest.
   void DrainEvents();
 
-  // One round trip, then DrainEvents: every change the server made before it has been seen.
-  void Sync();
+  // One round trip, then DrainEvents: every change the server made before it has been seen. The
+  // round trip asks for the input focus, which it gives; nothing when the server did not answer.
+  std::optional<std::uint32_t> Sync();
 
   // Also given every event handled, for state kept elsewhere (one receiver at a time; an empty
   // function stops it).

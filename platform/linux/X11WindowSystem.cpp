@@ -125,9 +125,23 @@ void X11WindowSystem::Watch(const std::vector<std::uint32_t>& listed) {
   }
 }
 
+void X11WindowSystem::BeginAction() {
+  if (actionDepth_++ == 0) actionSync_.reset();
+}
+
+void X11WindowSystem::EndAction() {
+  if (actionDepth_ > 0 && --actionDepth_ == 0) actionSync_.reset();
+}
+
+void X11WindowSystem::SyncForListing() {
+  if (actionDepth_ > 0 && actionSync_) return;
+  const auto focus = x_->Sync();
+  if (actionDepth_ > 0) actionSync_ = focus;
+}
+
 std::vector<WindowId> X11WindowSystem::TopLevelWindows() {
   if (x_->display() == nullptr) return {};
-  x_->Sync();
+  SyncForListing();
   if (x_->HasWindowManager()) {
     const auto stacking = x_->RootWindowList("_NET_CLIENT_LIST_STACKING");
     Watch(stacking);
@@ -247,6 +261,7 @@ std::optional<bool> X11WindowSystem::IsMinimised(WindowId id) {
 
 void X11WindowSystem::Restore(WindowId id) {
   if (x_->display() == nullptr || id == 0) return;
+  actionSync_.reset();
   // Mapping an iconic window asks its window manager for the normal state.
   xcb_map_window(x_->xcb(), static_cast<xcb_window_t>(id));
   xcb_flush(x_->xcb());
@@ -254,6 +269,7 @@ void X11WindowSystem::Restore(WindowId id) {
 
 void X11WindowSystem::Activate(WindowId id) {
   if (x_->display() == nullptr || id == 0) return;
+  actionSync_.reset();
   xcb_connection_t* c = x_->xcb();
   const auto window = static_cast<xcb_window_t>(id);
   const std::uint32_t above = XCB_STACK_MODE_ABOVE;
@@ -293,15 +309,21 @@ bool X11WindowSystem::HasFocus(WindowId id) {
   if (x_->display() == nullptr || id == 0) return false;
   xcb_connection_t* c = x_->xcb();
   const auto window = static_cast<std::uint32_t>(id);
-  const auto focus = Take(xcb_get_input_focus_reply, c, xcb_get_input_focus(c));
-  if (!focus) return false;
+  std::uint32_t focus = XCB_NONE;
+  if (actionDepth_ > 0 && actionSync_ && *actionSync_) {
+    focus = **actionSync_;  // what the action's round trip told, its events handled
+  } else {
+    const auto asked = Take(xcb_get_input_focus_reply, c, xcb_get_input_focus(c));
+    if (!asked) return false;
+    focus = asked->focus;
+  }
   // Read after the focus, so that the active window kept is the one of that moment: the
   // window manager's changes before the reply came with it.
   if (x_->HasWindowManager()) {
     const auto active = x_->RootWindowList("_NET_ACTIVE_WINDOW");
     if (active.empty() || active.front() != window) return false;
   }
-  return FocusIsInside(window, focus->focus);
+  return FocusIsInside(window, focus);
 }
 
 bool X11WindowSystem::WaitForFocus(WindowId window, std::chrono::milliseconds limit) {

@@ -36,6 +36,9 @@ class X11WindowSystem final : public WindowSystem {
   bool HasFocus(WindowId window) override;
   // Looks every few milliseconds.
   bool WaitForFocus(WindowId window, std::chrono::milliseconds limit) override;
+  // Inside an action, one round trip serves the listing and the focus.
+  void BeginAction() override;
+  void EndAction() override;
 
  private:
   struct TitleRequest;
@@ -46,10 +49,15 @@ class X11WindowSystem final : public WindowSystem {
   // Watches the windows listed from now on and forgets those no longer listed.
   void Watch(const std::vector<std::uint32_t>& listed);
   void Handle(const XEvent& event);
+  // The round trip before a listing, unless the current action has had one.
+  void SyncForListing();
 
   std::shared_ptr<X11Connection> x_;
   // The watched windows, with their facts once read and until they change.
   std::map<std::uint32_t, std::optional<WindowFacts>> kept_;
+  int actionDepth_ = 0;
+  // The current action's round trip, once made: the input focus it told, if it did.
+  std::optional<std::optional<std::uint32_t>> actionSync_;
 };
 
 }  // namespace sv

@@ -494,6 +494,36 @@ TEST_F(X11Backends, ATitleChangedJustBeforeASearchIsSeenByIt) {
   }
 }
 
+// An action asks the server once, up front; the focus after an activation inside it is asked
+// for again, and the next action sees what changed after the last.
+TEST_F(X11Backends, AnActionSeesTheFocusItGaveAndTheNextActionSeesLaterChanges) {
+  const Client player = StartClient("SvPlayer", "player");
+  const Client other = StartClient("SvOther", "other");
+  Focus(other);
+  {
+    WindowAction action(*x.windows);
+    EXPECT_EQ(x.windows->FindByTitle("player"), player.window);
+    EXPECT_EQ(FindProgramWindow(*x.windows, "SvPlayer"), player.window);
+    EXPECT_FALSE(x.windows->HasFocus(player.window));
+    EXPECT_TRUE(FocusForKeyStroke(*x.windows, player.window));
+    EXPECT_TRUE(x.windows->HasFocus(player.window));
+    EXPECT_FALSE(x.windows->HasFocus(other.window));
+  }
+  const Atom netName = XInternAtom(probe_, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(probe_, "UTF8_STRING", False);
+  const std::string renamed = "renamed";
+  XChangeProperty(probe_, player.window, netName, utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(renamed.data()), int(renamed.size()));
+  XSync(probe_, False);
+  Focus(other);
+  {
+    WindowAction action(*x.windows);
+    EXPECT_EQ(x.windows->FindByTitle("renamed"), player.window);
+    EXPECT_FALSE(x.windows->HasFocus(player.window));
+    EXPECT_TRUE(x.windows->HasFocus(other.window));
+  }
+}
+
 TEST_F(X11Backends, AWindowMinimisedRestoredOrDestroyedBetweenSearchesIsSeen) {
   const Client client = StartClient("SvChanging", "changing");
   const Client cover = StartClient("SvCover", "cover");
