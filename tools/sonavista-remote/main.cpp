@@ -36,7 +36,7 @@ key byte 0, when no button is down) and presses buttons from a script or from th
 Options:
   --socket PATH        where to serve the receiver (required)
   --rate MS            the report period (default 50: the tick interval of the bundled
-                       config.ini; keep it equal to the agent's tick interval, see below)
+                       config.ini; see below)
   --script FILE|-      run a script from FILE, or line by line from standard input
   --interactive        press buttons with single keys (standard input must be a terminal)
   --vendor N           vendor identifier in the hello (default 0x0AD1)
@@ -47,10 +47,11 @@ Options:
   --help, --version
 
 Rate: the agent reads at most one report per tick and takes a read that waits longer than its
-read time-out for an unplugged receiver. A period as long as the tick interval keeps every read
-short without letting reports queue up; a shorter period makes pressed buttons queue behind each
-other, a period near the read time-out makes the agent disconnect. An idle report is only sent to
-a client that has read every report before it, so a stalled client never finds a backlog.
+read time-out for an unplugged receiver. A period longer than the tick interval and well below
+the read time-out lets the agent read a press as soon as it comes; a period as long as the tick
+makes a press wait a tick or two; a shorter one makes pressed buttons queue behind each other, a
+period near the read time-out makes the agent disconnect. An idle report is only sent to a
+client that has read every report before it, so a stalled client never finds a backlog.
 
 Standard output: "listening on PATH" once serving (or "unplugged" with --unplugged), "plugged"
 and "unplugged" as the receiver is plugged in or out, "end of script" when a script has run out.
