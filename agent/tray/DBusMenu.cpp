@@ -24,16 +24,17 @@ QString DBusMenuLabel(const QString& qtText) {
   return label;
 }
 
-DBusMenu::DBusMenu(QMenu& menu, QObject* parent) : QObject(parent), menu_(menu) {}
+DBusMenu::DBusMenu(std::function<QMenu&()> menu, QObject* parent)
+    : QObject(parent), menu_(std::move(menu)) {}
 
-bool DBusMenu::Known(int id) const { return id >= kRootId && id <= menu_.actions().size(); }
+bool DBusMenu::Known(int id) const { return id >= kRootId && id <= Actions().size(); }
 
 QVariantMap DBusMenu::Properties(int id, const QStringList& names) const {
   QVariantMap all;
   if (id == kRootId) {
     all.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
   } else {
-    const QAction* action = menu_.actions().at(id - 1);
+    const QAction* action = Actions().at(id - 1);
     if (action->isSeparator()) {
       all.insert(QStringLiteral("type"), QStringLiteral("separator"));
     } else {
@@ -54,7 +55,7 @@ QVariantMap DBusMenu::Properties(int id, const QStringList& names) const {
 MenuLayout DBusMenu::Layout(int id, int depth, const QStringList& names) const {
   MenuLayout layout{id, Properties(id, names), {}};
   if (id == kRootId && depth != 0) {
-    for (int child = 1; child <= menu_.actions().size(); ++child) {
+    for (int child = 1; child <= Actions().size(); ++child) {
       layout.children.push_back(QDBusVariant(QVariant::fromValue(Layout(child, depth - 1, names))));
     }
   }
@@ -100,7 +101,7 @@ void DBusMenu::Event(int id, const QString& eventId, const QDBusVariant&, uint) 
     return;
   }
   if (id == kRootId || eventId != QStringLiteral("clicked")) return;
-  QAction* action = menu_.actions().at(id - 1);
+  QAction* action = Actions().at(id - 1);
   if (!action->isSeparator() && action->isEnabled() && clicked_) clicked_(action);
 }
 

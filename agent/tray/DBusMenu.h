@@ -11,7 +11,8 @@ namespace sv {
 
 // A QMenu as a panel reads it over com.canonical.dbusmenu: the root (id 0) with one entry per
 // action (ids from 1, in menu order), separators included. The panel draws the menu itself and
-// reports the entry clicked. The menu's actions are fixed while it is exported.
+// reports the entry clicked. The menu's actions are fixed while it is exported. The menu is asked
+// for when a panel first reads it, so that an agent whose menu nobody opens never makes it.
 class DBusMenu final : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
@@ -21,7 +22,7 @@ class DBusMenu final : public QObject, protected QDBusContext {
   Q_PROPERTY(QStringList IconThemePath READ iconThemePath)
 
  public:
-  explicit DBusMenu(QMenu& menu, QObject* parent = nullptr);
+  explicit DBusMenu(std::function<QMenu&()> menu, QObject* parent = nullptr);
 
   // Called with the entry the user clicked in the panel's menu.
   void OnClicked(std::function<void(QAction*)> clicked) { clicked_ = std::move(clicked); }
@@ -50,12 +51,13 @@ class DBusMenu final : public QObject, protected QDBusContext {
  private:
   static constexpr int kRootId = 0;
 
+  QList<QAction*> Actions() const { return menu_().actions(); }
   bool Known(int id) const;
   QVariantMap Properties(int id, const QStringList& names) const;
   MenuLayout Layout(int id, int depth, const QStringList& names) const;
   void UnknownItem(int id);
 
-  QMenu& menu_;
+  std::function<QMenu&()> menu_;
   std::function<void(QAction*)> clicked_;
 };
 

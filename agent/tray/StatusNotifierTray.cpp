@@ -13,11 +13,12 @@ const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 constexpr auto kExported = QDBusConnection::ExportScriptableContents;
 }  // namespace
 
-StatusNotifierTray::StatusNotifierTray(QMenu& menu, std::function<void(std::string_view)> notice)
+StatusNotifierTray::StatusNotifierTray(std::function<QMenu&()> menu,
+                                       std::function<void(std::string_view)> notice)
     : bus_(QDBusConnection::sessionBus()),
       notice_(std::move(notice)),
       item_(QCoreApplication::applicationName(), QDBusObjectPath(kMenuPath)),
-      menu_(menu),
+      menu_(std::move(menu)),
       watcher_(kWatcher, bus_, QDBusServiceWatcher::WatchForOwnerChange) {
   RegisterStatusNotifierTypes();
   connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,

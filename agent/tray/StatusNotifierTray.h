@@ -24,9 +24,9 @@ class StatusNotifierTray final : public QObject {
   static constexpr char kItemPath[] = "/StatusNotifierItem";
   static constexpr char kMenuPath[] = "/MenuBar";
 
-  // `menu` is exported as it is; `notice` takes the line the user reads when the watcher refuses
-  // the item.
-  StatusNotifierTray(QMenu& menu, std::function<void(std::string_view)> notice);
+  // `menu` gives the menu to export, made when a panel first reads it; `notice` takes the line the
+  // user reads when the watcher refuses the item.
+  StatusNotifierTray(std::function<QMenu&()> menu, std::function<void(std::string_view)> notice);
   ~StatusNotifierTray() override;
 
   // Puts the item on the bus with this picture and tool tip, and registers it with the watcher

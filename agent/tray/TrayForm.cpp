@@ -18,24 +18,24 @@ TrayForm::TrayForm(Platform& platform)
       connectedIcon_(":/icons/receiver-connected.svg"),
       notConnectedIcon_(":/icons/receiver-not-connected.svg"),
       platform_(platform),
-      notifier_(menu_, [this](std::string_view line) { Notice(line); }),
-      shutDownWindow_(programIcon_),
-      aboutWindow_(programIcon_),
+      notifier_([this]() -> QMenu& { return menu(); },
+                [this](std::string_view line) { Notice(line); }),
+      shutDownWindow_([this] {
+        auto window = std::make_unique<ShutDownWindow>(programIcon_);
+        window->Connect(presenter_.shutDown());
+        return window;
+      }),
+      aboutWindow_([this] {
+        auto window = std::make_unique<AboutWindow>(programIcon_);
+        window->Connect(presenter_.about());
+        return window;
+      }),
       presenter_(platform, *this, shutDownWindow_, aboutWindow_,
                  [this](std::string_view line) { Notice(line); }) {
   // The agent has no main window: closing a dialog or a message box must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(programIcon_);
 
-  menu_.setTitle(ToQString(kTrayMenu.caption));
-  for (int index = 0; index < static_cast<int>(kTrayMenu.items.size()); ++index) {
-    const std::string_view caption = kTrayMenu.items[index];
-    QAction* item = caption == "-" ? menu_.addSeparator() : menu_.addAction(ToQString(caption));
-    item->setData(index);
-  }
-
-  shutDownWindow_.Connect(presenter_.shutDown());
-  aboutWindow_.Connect(presenter_.about());
   // Clicks are handled once the event that brought them is done with: a panel's D-Bus call
   // is answered at once, not when the dialog or menu that the click opens has closed.
   connect(&icon_, &QSystemTrayIcon::activated, this,
@@ -65,6 +65,19 @@ void TrayForm::TrayMayHaveAppeared(bool xembedLook) {
   if (!appeared) return;
   trayLook_.stop();
   std::exchange(trayAppeared_, {})();
+}
+
+QMenu& TrayForm::menu() {
+  if (menu_) return *menu_;
+  menu_ = std::make_unique<QMenu>();
+  menu_->setTitle(ToQString(kTrayMenu.caption));
+  for (int index = 0; index < static_cast<int>(kTrayMenu.items.size()); ++index) {
+    const std::string_view caption = kTrayMenu.items[index];
+    QAction* item = caption == "-" ? menu_->addSeparator() : menu_->addAction(ToQString(caption));
+    item->setData(index);
+  }
+  ApplyMenuColour();
+  return *menu_;
 }
 
 void TrayForm::Notice(std::string_view line) { std::cerr << "sonavista: " << line << '\n'; }
@@ -126,14 +139,21 @@ void TrayForm::RemoveIcon() {
 }
 
 void TrayForm::SetMenuColour(Colour colour) {
-  menu_.setStyleSheet(QString("QMenu { background-color: rgb(%1, %2, %3); }")
-                          .arg(colour.red)
-                          .arg(colour.green)
-                          .arg(colour.blue));
+  menuColour_ = colour;
+  if (menu_) ApplyMenuColour();
+}
+
+// A style sheet makes the menu's own style: it is set when the menu is made, not before.
+void TrayForm::ApplyMenuColour() {
+  if (!menuColour_) return;
+  menu_->setStyleSheet(QString("QMenu { background-color: rgb(%1, %2, %3); }")
+                           .arg(menuColour_->red)
+                           .arg(menuColour_->green)
+                           .arg(menuColour_->blue));
 }
 
 std::optional<int> TrayForm::PopUpMenu() {
-  QAction* chosen = menu_.exec(QCursor::pos());
+  QAction* chosen = menu().exec(QCursor::pos());
   if (!chosen) return std::nullopt;
   return chosen->data().toInt();
 }

@@ -7,10 +7,11 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 
-#include "AboutWindow.h"
+#include "DeferredDialog.h"
 #include "Platform.h"
-#include "ShutDownWindow.h"
 #include "StatusNotifierTray.h"
 #include "TrayPresenter.h"
 
@@ -28,6 +29,9 @@ class Agent;
 // through QSystemTrayIcon, where the form pops its menu up itself on a right click. An icon
 // that waits for a tray takes the first of the two to appear; once placed it stays with its
 // kind, and each follows its panel through restarts.
+//
+// Only the icon is made at start-up: the menu is made when it is first popped up or read by a
+// panel, and each dialog when it first opens (or when asked for below).
 class TrayForm final : public QObject, public TrayView {
   Q_OBJECT
 
@@ -39,11 +43,15 @@ class TrayForm final : public QObject, public TrayView {
   bool Available() const { return presenter_.IconAdded(); }
 
   TrayPresenter& presenter() { return presenter_; }
-  ShutDownWindow& shutDownWindow() { return shutDownWindow_; }
-  AboutWindow& aboutWindow() { return aboutWindow_; }
+  // The windows and the menu, made now if they were not yet.
+  ShutDownWindow& shutDownWindow() { return shutDownWindow_.window(); }
+  AboutWindow& aboutWindow() { return aboutWindow_.window(); }
+  QMenu& menu();
   QSystemTrayIcon& trayIcon() { return icon_; }
   StatusNotifierTray& notifierTray() { return notifier_; }
-  QMenu& menu() { return menu_; }
+  bool MenuMade() const { return menu_ != nullptr; }
+  bool ShutDownWindowMade() const { return shutDownWindow_.Made(); }
+  bool AboutWindowMade() const { return aboutWindow_.Made(); }
   const QIcon& Picture(TrayPicture picture) const;
 
   // Qt looks for an XEmbed tray only when the icon is shown, and follows it from then on (a panel
@@ -65,6 +73,7 @@ class TrayForm final : public QObject, public TrayView {
   void Later(std::function<void()> action);
   void TrayMayHaveAppeared(bool xembedLook);
   void Notice(std::string_view line);
+  void ApplyMenuColour();
 
   QIcon programIcon_;
   QIcon connectedIcon_;
@@ -73,10 +82,11 @@ class TrayForm final : public QObject, public TrayView {
   QSystemTrayIcon icon_;
   QTimer trayLook_;
   std::function<void()> trayAppeared_;
-  QMenu menu_;
+  std::unique_ptr<QMenu> menu_;
+  std::optional<Colour> menuColour_;
   StatusNotifierTray notifier_;
-  ShutDownWindow shutDownWindow_;
-  AboutWindow aboutWindow_;
+  DeferredShutDownWindow shutDownWindow_;
+  DeferredAboutWindow aboutWindow_;
   TrayPresenter presenter_;
 };
 

@@ -1,9 +1,17 @@
 #include "LockFileInstance.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QSysInfo>
+#include <cerrno>
+#include <cstring>
 
 namespace sv {
 
@@ -41,7 +49,34 @@ QString LockPathFor(std::string_view name) {
          QSysInfo::machineHostName() + "." + DisplaySession() + ".lock";
 }
 
+// The socket's address; nothing when the path is too long for one.
+std::optional<sockaddr_un> SocketAddress(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return std::nullopt;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  return address;
+}
+
+// Waits until `fd` can be read, up to the answer time-out; a signal does not cut the wait short.
+bool ReadableInTime(int fd) {
+  pollfd readable{fd, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = poll(&readable, 1, kAnswerTimeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0;
+}
+
 }  // namespace
+
+LockFileInstance::~LockFileInstance() {
+  for (Listener& listener : listeners_) {
+    listener.notifier.reset();
+    close(listener.fd);
+    unlink(listener.path.c_str());
+  }
+}
 
 Result<void> LockFileInstance::Claim(std::string_view name) {
   const QString path = LockPathFor(name);
@@ -76,33 +111,46 @@ std::optional<qint64> LockFileInstance::Holder(std::string_view name) {
 
 void LockFileInstance::AnswerForwardRequests(std::string_view name,
                                              std::function<void()> comeForward) {
-  const QString path = PathFor(name, ".socket");
+  const std::string path = QFile::encodeName(PathFor(name, ".socket")).toStdString();
+  const auto address = SocketAddress(path);
+  if (!address) return;
   // The lock is ours, so a socket left there belongs to a holder that died.
-  QLocalServer::removeServer(path);
-  auto server = std::make_unique<QLocalServer>();
-  server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server->listen(path)) return;
-  QLocalServer* listening = server.get();
-  QObject::connect(listening, &QLocalServer::newConnection, listening, [listening, comeForward] {
-    while (QLocalSocket* request = listening->nextPendingConnection()) {
+  unlink(path.c_str());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return;
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+      chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || listen(fd, SOMAXCONN) != 0) {
+    close(fd);
+    unlink(path.c_str());
+    return;
+  }
+  auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [fd, comeForward] {
+    for (int request; (request = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
       // Whatever was sent, a connection is the request; the reply tells the asker it arrived.
-      request->write("ok\n");
-      request->flush();
-      request->disconnectFromServer();
-      QObject::connect(request, &QLocalSocket::disconnected, request, &QObject::deleteLater);
+      send(request, "ok\n", 3, MSG_NOSIGNAL);
+      close(request);
       comeForward();
     }
   });
-  servers_.push_back(std::move(server));
+  listeners_.push_back({fd, path, std::move(notifier)});
 }
 
 bool LockFileInstance::AskHolderForward(std::string_view name) {
-  QLocalSocket socket;
-  socket.connectToServer(PathFor(name, ".socket"));
-  if (!socket.waitForConnected(kAnswerTimeoutMs)) return false;
-  socket.write("forward\n");
-  socket.flush();
-  return socket.waitForReadyRead(kAnswerTimeoutMs) && socket.readLine().startsWith("ok");
+  const auto address = SocketAddress(QFile::encodeName(PathFor(name, ".socket")).toStdString());
+  if (!address) return false;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool answered = false;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
+    // The holder may answer and close before it reads this: only its answer counts.
+    send(fd, "forward\n", 8, MSG_NOSIGNAL);
+    char reply[3] = {};
+    answered = ReadableInTime(fd) && recv(fd, reply, sizeof reply, MSG_WAITALL) >= 2 &&
+               std::memcmp(reply, "ok", 2) == 0;
+  }
+  close(fd);
+  return answered;
 }
 
 }  // namespace sv

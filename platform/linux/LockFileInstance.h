@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "SingleInstance.h"
@@ -12,9 +13,15 @@ namespace sv {
 
 // A lock file per user, host and display in the home directory; the lock goes with the process,
 // also when it dies, so a stale lock never keeps the program from starting. Forward requests go
-// through a local socket beside the lock, which only the holder of the lock listens on.
+// through a Unix socket beside the lock, which only the holder of the lock listens on: a
+// connection is the request, and the holder's "ok" line the answer.
 class LockFileInstance final : public SingleInstance {
  public:
+  LockFileInstance() = default;
+  ~LockFileInstance() override;
+  LockFileInstance(const LockFileInstance&) = delete;
+  LockFileInstance& operator=(const LockFileInstance&) = delete;
+
   Result<void> Claim(std::string_view name) override;
   void AnswerForwardRequests(std::string_view name, std::function<void()> comeForward) override;
   bool AskHolderForward(std::string_view name) override;
@@ -24,7 +31,13 @@ class LockFileInstance final : public SingleInstance {
 
  private:
   std::vector<std::unique_ptr<QLockFile>> locks_;
-  std::vector<std::unique_ptr<QLocalServer>> servers_;
+  struct Listener {
+    int fd = -1;
+    std::string path;
+    std::unique_ptr<QSocketNotifier> notifier;
+  };
+
+  std::vector<Listener> listeners_;
 };
 
 }  // namespace sv

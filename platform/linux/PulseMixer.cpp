@@ -1,9 +1,9 @@
 #include "PulseMixer.h"
 
-#include <pulse/pulseaudio.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include "PulseLibrary.h"
 
 namespace sv {
 
@@ -48,42 +48,45 @@ PulseMixer::~PulseMixer() { Disconnect(); }
 
 void PulseMixer::Disconnect() {
   if (context_) {
-    pa_context_disconnect(context_);
-    pa_context_unref(context_);
+    pulse_->pa_context_disconnect(context_);
+    pulse_->pa_context_unref(context_);
     context_ = nullptr;
   }
   if (loop_) {
-    pa_mainloop_free(loop_);
+    pulse_->pa_mainloop_free(loop_);
     loop_ = nullptr;
   }
 }
 
 Result<void> PulseMixer::Connect() {
   Disconnect();
-  loop_ = pa_mainloop_new();
+  auto library = LoadPulseLibrary();
+  if (!library) return Error{"cannot connect to the sound server: " + library.error().message};
+  pulse_ = *library;
+  loop_ = pulse_->pa_mainloop_new();
   if (!loop_) return Error{"cannot connect to the sound server: out of memory"};
-  context_ = pa_context_new(pa_mainloop_get_api(loop_), "Sonavista");
+  context_ = pulse_->pa_context_new(pulse_->pa_mainloop_get_api(loop_), "Sonavista");
   if (!context_) {
     Disconnect();
     return Error{"cannot connect to the sound server: out of memory"};
   }
-  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+  if (pulse_->pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
     const auto deadline = std::chrono::steady_clock::now() + kReplyTimeout;
     for (;;) {
-      const pa_context_state_t state = pa_context_get_state(context_);
+      const pa_context_state_t state = pulse_->pa_context_get_state(context_);
       if (state == PA_CONTEXT_READY) return {};
       if (!PA_CONTEXT_IS_GOOD(state)) break;
       if (std::chrono::steady_clock::now() >= deadline) {
         Disconnect();
         return Error{"cannot connect to the sound server: it did not answer in time"};
       }
-      pa_mainloop_prepare(loop_, 50'000);
-      pa_mainloop_poll(loop_);
-      pa_mainloop_dispatch(loop_);
+      pulse_->pa_mainloop_prepare(loop_, 50'000);
+      pulse_->pa_mainloop_poll(loop_);
+      pulse_->pa_mainloop_dispatch(loop_);
     }
   }
   Error error{std::string("cannot connect to the sound server: ") +
-              pa_strerror(pa_context_errno(context_))};
+              pulse_->pa_strerror(pulse_->pa_context_errno(context_))};
   Disconnect();
   return error;
 }
@@ -91,9 +94,9 @@ Result<void> PulseMixer::Connect() {
 bool PulseMixer::IsOpen() {
   if (!context_) return false;
   // Take in what the server sent meanwhile: a server that ended has closed the connection.
-  for (int i = 0; i < 16 && pa_mainloop_iterate(loop_, 0, nullptr) > 0; ++i) {
+  for (int i = 0; i < 16 && pulse_->pa_mainloop_iterate(loop_, 0, nullptr) > 0; ++i) {
   }
-  if (pa_context_get_state(context_) == PA_CONTEXT_READY) return true;
+  if (pulse_->pa_context_get_state(context_) == PA_CONTEXT_READY) return true;
   Disconnect();
   return false;
 }
@@ -105,28 +108,28 @@ bool PulseMixer::Wait(pa_operation* operation) {
   const auto deadline = std::chrono::steady_clock::now() + kReplyTimeout;
   bool done = false;
   for (;;) {
-    const pa_operation_state_t state = pa_operation_get_state(operation);
+    const pa_operation_state_t state = pulse_->pa_operation_get_state(operation);
     if (state != PA_OPERATION_RUNNING) {
       done = state == PA_OPERATION_DONE;
       break;
     }
-    if (pa_context_get_state(context_) != PA_CONTEXT_READY ||
+    if (pulse_->pa_context_get_state(context_) != PA_CONTEXT_READY ||
         std::chrono::steady_clock::now() >= deadline) {
-      pa_operation_cancel(operation);
+      pulse_->pa_operation_cancel(operation);
       break;
     }
-    pa_mainloop_prepare(loop_, 50'000);
-    pa_mainloop_poll(loop_);
-    pa_mainloop_dispatch(loop_);
+    pulse_->pa_mainloop_prepare(loop_, 50'000);
+    pulse_->pa_mainloop_poll(loop_);
+    pulse_->pa_mainloop_dispatch(loop_);
   }
-  pa_operation_unref(operation);
+  pulse_->pa_operation_unref(operation);
   return done;
 }
 
 std::optional<PulseMixer::Sink> PulseMixer::SinkByIndex(std::uint32_t index) {
   if (!IsOpen()) return std::nullopt;
   std::optional<Sink> sink;
-  if (!Wait(pa_context_get_sink_info_by_index(context_, index, CollectSink, &sink))) {
+  if (!Wait(pulse_->pa_context_get_sink_info_by_index(context_, index, CollectSink, &sink))) {
     return std::nullopt;
   }
   return sink;
@@ -138,11 +141,11 @@ std::optional<PulseMixer::Sink> PulseMixer::DefaultSink() {
   auto noteDefault = [](pa_context*, const pa_server_info* info, void* out) {
     if (info && info->default_sink_name) *static_cast<std::string*>(out) = info->default_sink_name;
   };
-  if (!Wait(pa_context_get_server_info(context_, noteDefault, &name)) || name.empty()) {
+  if (!Wait(pulse_->pa_context_get_server_info(context_, noteDefault, &name)) || name.empty()) {
     return std::nullopt;
   }
   std::optional<Sink> sink;
-  if (!Wait(pa_context_get_sink_info_by_name(context_, name.c_str(), CollectSink, &sink))) {
+  if (!Wait(pulse_->pa_context_get_sink_info_by_name(context_, name.c_str(), CollectSink, &sink))) {
     return std::nullopt;
   }
   return sink;
@@ -187,13 +190,13 @@ bool PulseMixer::SetControlValue(std::uint32_t controlId, std::int32_t value) {
   bool done = false;
   pa_operation* operation = nullptr;
   if ((controlId & 1) != 0) {
-    operation = pa_context_set_sink_mute_by_index(context_, sink->index, value != 0 ? 1 : 0,
-                                                  NoteSuccess, &done);
+    operation = pulse_->pa_context_set_sink_mute_by_index(context_, sink->index, value != 0 ? 1 : 0,
+                                                          NoteSuccess, &done);
   } else {
     pa_cvolume volume;
-    pa_cvolume_set(&volume, sink->volume.channels, ToServerVolume(value));
-    operation =
-        pa_context_set_sink_volume_by_index(context_, sink->index, &volume, NoteSuccess, &done);
+    pulse_->pa_cvolume_set(&volume, sink->volume.channels, ToServerVolume(value));
+    operation = pulse_->pa_context_set_sink_volume_by_index(context_, sink->index, &volume,
+                                                            NoteSuccess, &done);
   }
   return Wait(operation) && done;
 }

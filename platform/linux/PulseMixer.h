@@ -12,6 +12,8 @@ struct pa_sink_info;
 
 namespace sv {
 
+struct PulseLibrary;
+
 // The sound server's output through libpulse (PulseAudio, or PipeWire's pulse server). Opening
 // the mixer connects to the server; the speakers line is the default sink, its line id the
 // sink's index, and each sink has a volume and a mute control. Volume values 0 to 65535 map
@@ -43,6 +45,7 @@ class PulseMixer final : public Mixer {
   std::optional<Sink> DefaultSink();
   std::optional<Sink> SinkByIndex(std::uint32_t index);
 
+  const PulseLibrary* pulse_ = nullptr;  // loaded by the first connect
   pa_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
 };

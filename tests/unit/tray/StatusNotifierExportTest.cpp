@@ -37,7 +37,7 @@ class DBusMenuTest : public ::testing::Test {
   QMenu menu_;
   QAction* open_ = nullptr;
   QAction* disabled_ = nullptr;
-  DBusMenu exported_{menu_};
+  DBusMenu exported_{[this]() -> QMenu& { return menu_; }};
   std::vector<QAction*> clicked_;
 };
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "../QtTestApplication.h"
+#include "StatusNotifierTypes.h"
 #include "TrayFixture.h"
 #include "TrayForm.h"
 
@@ -15,17 +16,23 @@ void PressKey(QWidget& widget, int key) {
   QApplication::sendEvent(&widget, &press);
 }
 
-// Runs `check` inside the modal loop that opens next, when the loop has shown its window.
-void WhenShown(QDialog& dialog, std::function<void()> check) {
-  auto* poll = new QTimer(&dialog);
+// Runs `check` from the event loop (a modal one too) once `ready` holds.
+void WhenReady(QObject& owner, std::function<bool()> ready, std::function<void()> check) {
+  auto* poll = new QTimer(&owner);
   poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [&dialog, poll, check] {
-    if (!dialog.isVisible()) return;
+  QObject::connect(poll, &QTimer::timeout, [poll, ready, check] {
+    if (!ready()) return;
     poll->stop();
     poll->deleteLater();
     check();
   });
   poll->start();
+}
+
+// Runs `check` inside the modal loop that opens next, when the loop has shown its window.
+void WhenShown(QDialog& dialog, std::function<void()> check) {
+  WhenReady(
+      dialog, [&dialog] { return dialog.isVisible(); }, std::move(check));
 }
 
 struct WithApp {
@@ -125,6 +132,69 @@ TEST_F(TrayWindows, AboutWindowShowsTheReceiverLineAndClosesOnEnterButNotEscape)
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(b.form.presenter().ActiveWindowIsTray());
   }
+}
+
+TEST_F(TrayWindows, StartUpMakesNeitherMenuNorDialogsAndAPanelsFirstReadMakesTheMenu) {
+  ASSERT_TRUE(agent.Start());
+  EXPECT_FALSE(form.MenuMade());
+  EXPECT_FALSE(form.ShutDownWindowMade());
+  EXPECT_FALSE(form.AboutWindowMade());
+
+  // The colour the form set at its load is the menu's once it is made.
+  MenuLayout root;
+  ASSERT_EQ(form.notifierTray().menu().GetLayout(0, -1, {}, root), 1u);
+  QStringList labels;
+  for (const QDBusVariant& child : root.children) {
+    const QVariantMap entry = child.variant().value<MenuLayout>().properties;
+    labels << entry.value("label", entry.value("type")).toString();
+  }
+  EXPECT_EQ(labels, QStringList({"Open Setup", "About", "separator", "Close", "Exit Sonavista"}));
+  ASSERT_TRUE(form.MenuMade());
+  EXPECT_EQ(form.menu().styleSheet(), "QMenu { background-color: rgb(253, 234, 225); }");
+
+  // Closing or raising a dialog that never opened makes nothing.
+  form.presenter().shutDown().Unload();
+  form.presenter().shutDown().BringToFront();
+  form.presenter().about().Unload();
+  EXPECT_FALSE(form.presenter().ShutDownWindowOpen());
+  EXPECT_FALSE(form.ShutDownWindowMade());
+  EXPECT_FALSE(form.AboutWindowMade());
+}
+
+TEST_F(TrayWindows, EachDialogIsMadeWhenItFirstOpensAndWorksAsDesigned) {
+  ASSERT_TRUE(agent.Start());
+  bool shutDownChecked = false;
+  WhenReady(
+      form, [&] { return form.ShutDownWindowMade() && form.shutDownWindow().isVisible(); },
+      [&] {
+        shutDownChecked = true;
+        ShutDownWindow& window = form.shutDownWindow();
+        EXPECT_EQ(window.windowTitle(), "Sonavista - Shut Down");
+        EXPECT_EQ(window.focusWidget(), &window.cmdCancel());
+        EXPECT_TRUE(agent.TimerRunning()) << "ticks go on while it is open";
+        window.cmdCancel().click();
+      });
+  sim.hid.QueueReport(kReceiver, {0, kPower, 0, 0});
+  ASSERT_TRUE(sim.timer.Fire());
+  EXPECT_TRUE(shutDownChecked);
+  EXPECT_FALSE(form.AboutWindowMade());
+
+  // About from the menu's entry, the menu itself never having been made.
+  bool aboutChecked = false;
+  WhenReady(
+      form, [&] { return form.AboutWindowMade() && form.aboutWindow().isVisible(); },
+      [&] {
+        aboutChecked = true;
+        AboutWindow& window = form.aboutWindow();
+        EXPECT_EQ(window.windowTitle(), "About Sonavista 100");
+        EXPECT_EQ(window.lblTotalMemory().text(), "Total Memory    512 MB");
+        PressKey(window, Qt::Key_Return);
+      });
+  form.presenter().mFile_Click(kAbout);
+  EXPECT_TRUE(aboutChecked);
+  EXPECT_FALSE(form.aboutWindow().isVisible());
+  EXPECT_TRUE(form.presenter().ActiveWindowIsTray());
+  EXPECT_FALSE(form.MenuMade());
 }
 
 TEST_F(TrayWindows, TheThreeIconsAreBuiltInAndDrawnAt22And32Pixels) {
