@@ -13,7 +13,8 @@ strokes, volume and mouse actions for media players on the desktop, its setup to
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, libpulse0")
+# libpulse is loaded when the mixer first connects, so the shared-library scan does not see it.
 # The autostart entry is the administrator's to change or turn off.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/conffiles)
 set(CPACK_STRIP_FILES ON)
