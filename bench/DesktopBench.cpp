@@ -39,6 +39,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConfigFile.h"
@@ -214,6 +215,7 @@ class Player {
         XEvent event;
         XNextEvent(display_, &event);
         if (event.type == KeyPress && event.xkey.keycode == space_) return Clock::now();
+        if (event.type == KeyPress) ++otherKeys_;
       }
       // Short waits: `idle` notes when the agent reads a press.
       pollfd entry{ConnectionNumber(display_), POLLIN, 0};
@@ -222,6 +224,17 @@ class Player {
       idle();
     }
     return std::nullopt;
+  }
+
+  // Where the input focus is, for a failure's message.
+  std::string FocusNote() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    char note[96];
+    std::snprintf(note, sizeof note, "the focus is on 0x%lx, the player is 0x%lx, other keys %d",
+                  focus, window_, otherKeys_);
+    return note;
   }
 
   // A key press and release through XTest, as a keyboard makes them.
@@ -237,6 +250,7 @@ class Player {
  private:
   Display* display_;
   Window window_;
+  int otherKeys_ = 0;
   KeyCode space_;
 };
 
@@ -368,6 +382,27 @@ class Child {
     pid_ = 0;
   }
   pid_t pid() const { return pid_; }
+
+  // Reads what it has written to standard error so far, so that a full pipe never stops it;
+  // only the last lines are kept.
+  void Collect() {
+    for (char chunk[512];;) {
+      pollfd entry{err_, POLLIN, 0};
+      if (err_ < 0 || poll(&entry, 1, 0) != 1) break;
+      const ssize_t got = read(err_, chunk, sizeof chunk);
+      if (got <= 0) break;
+      text_.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (text_.size() > 64 * 1024) text_.erase(0, text_.find('\n', text_.size() - 4096) + 1);
+  }
+
+  // The last lines it wrote to standard error that no wait has read.
+  std::string Unread() {
+    Collect();
+    const std::size_t from = text_.size() > 2048 ? text_.find('\n', text_.size() - 2048) + 1 : 0;
+    return text_.substr(from);
+  }
+
   // Waits for a standard error line that starts with `prefix`, serving `idle` meanwhile.
   bool WaitForLine(const std::string& prefix, const std::function<void()>& idle,
                    Clock::duration timeout = 10s) {
@@ -379,11 +414,12 @@ class Child {
         ssize_t got = read(err_, chunk, sizeof chunk);
         if (got <= 0) return false;
         text_.append(chunk, static_cast<std::size_t>(got));
-        for (std::size_t end; (end = text_.find('\n')) != std::string::npos;) {
-          const std::string line = text_.substr(0, end);
-          text_.erase(0, end + 1);
-          if (line.rfind(prefix, 0) == 0) return true;
-        }
+      }
+      // Lines that `idle` collected are looked at too.
+      for (std::size_t end; (end = text_.find('\n')) != std::string::npos;) {
+        const std::string line = text_.substr(0, end);
+        text_.erase(0, end + 1);
+        if (line.rfind(prefix, 0) == 0) return true;
       }
       idle();
     }
@@ -604,7 +640,12 @@ int main(int argc, char** argv) {
   Installation installation(agent);
   Player player;
   Receiver receiver((installation.root / "receiver").string());
-  auto serve = [&] { receiver.Serve(); };
+  // Serving also reads the agent's standard error: its lines must not fill the pipe.
+  Child* agentAlive = nullptr;
+  auto serve = [&] {
+    receiver.Serve();
+    if (agentAlive) agentAlive->Collect();
+  };
   receiver.Plug();
 
   // Start-up: from the start to the first receiver connect.
@@ -613,6 +654,7 @@ int main(int argc, char** argv) {
                    (installation.root / "receiver").string(), "--verbose"},
                   true);
   if (!sonavista.WaitForLine("receiver connected", serve)) Fail("the agent did not connect");
+  agentAlive = &sonavista;
   std::printf("start_to_connect_ms %.1f\n", Milliseconds(Clock::now() - started));
 
   // Each press: the button's report, idle reports until the player has Space, the release's
@@ -632,7 +674,8 @@ int main(int argc, char** argv) {
         if (actions && read && *read <= *arrived)
           actions->push_back(Milliseconds(*arrived - *read));
       } else if (++lostInARow == 5) {
-        Fail("five presses in a row did not reach the player");
+        Fail("five presses in a row did not reach the player (" + player.FocusNote() +
+             "); the agent said:\n" + sonavista.Unread());
       }
       receiver.Release();
       // Presses come at any moment of a tick, not a whole number of ticks after the last one.
@@ -717,6 +760,7 @@ int main(int argc, char** argv) {
   PrintLatencies("xbindkeys_xdotool", measure(presses, [&] { return player.Type(XK_F9); }),
                  presses);
 
+  agentAlive = nullptr;
   sonavista.Stop();  // one agent at a time
   PrintXRequestsPerPress((installation.root / "sonavista").string(), installation.root, receiver,
                          serve, [&](int count) { return measure(count, pressButton); },
