@@ -95,11 +95,7 @@ void Agent::WaitForSetupTool() {
 }
 
 void Agent::TickProc() {
-  // Ticks never overlap: one that comes while the read waits runs as soon as the read has ended.
-  if (link_.ReadPending()) {
-    tickDue_ = true;
-    return;
-  }
+  // Ticks never overlap: while a read waits the timer holds them (see RunTick).
   if (tickDeferred_) return;
   if (configuration_.ChangeSeen()) {
     // A reload may show a message, and ticks must go on inside it.

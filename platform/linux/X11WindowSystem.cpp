@@ -134,7 +134,7 @@ void X11WindowSystem::EndAction() {
 }
 
 void X11WindowSystem::SyncForListing() {
-  if (actionDepth_ > 0 && actionSync_) return;
+  if (actionSync_) return;
   const auto focus = x_->Sync();
   if (actionDepth_ > 0) actionSync_ = focus;
 }
@@ -310,7 +310,7 @@ bool X11WindowSystem::HasFocus(WindowId id) {
   xcb_connection_t* c = x_->xcb();
   const auto window = static_cast<std::uint32_t>(id);
   std::uint32_t focus = XCB_NONE;
-  if (actionDepth_ > 0 && actionSync_ && *actionSync_) {
+  if (actionSync_ && *actionSync_) {
     focus = **actionSync_;  // what the action's round trip told, its events handled
   } else {
     const auto asked = Take(xcb_get_input_focus_reply, c, xcb_get_input_focus(c));

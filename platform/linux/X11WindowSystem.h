@@ -56,7 +56,8 @@ class X11WindowSystem final : public WindowSystem {
   // The watched windows, with their facts once read and until they change.
   std::map<std::uint32_t, std::optional<WindowFacts>> kept_;
   int actionDepth_ = 0;
-  // The current action's round trip, once made: the input focus it told, if it did.
+  // The current action's round trip, once made (never outside an action): the input focus it
+  // told, if it did.
   std::optional<std::optional<std::uint32_t>> actionSync_;
 };
 
