@@ -63,15 +63,7 @@ class AgentE2E : public ::testing::Test {
     WriteLauncher("other", "svother", "Other player");
   }
 
-  void TearDown() override {
-    EXPECT_FALSE(agent_.EndedByItself()) << "the agent ended by itself";
-    EXPECT_TRUE(agent_.Terminate()) << "the agent did not end on SIGTERM";
-    remote_.Terminate();
-    // The programs the agent started run on their own.
-    for (pid_t pid : ProcessesWith(Logs() + "/")) kill(pid, SIGTERM);
-    EXPECT_TRUE(WaitUntil([&] { return ProcessesWith(Logs() + "/").empty(); }));
-    if (HasFailure()) std::cerr << "agent said:\n" << agent_.Transcript();
-  }
+  void TearDown() override { EndAgentRun(agent_, remote_, Logs() + "/", HasFailure()); }
 
   std::string Dir() const { return install_.Directory(); }
   std::string Logs() const { return Dir() + "/logs"; }

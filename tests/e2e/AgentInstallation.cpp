@@ -1,9 +1,13 @@
 #include "AgentInstallation.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <csignal>
+#include <iostream>
 #include <stdexcept>
 
 #include "LineProcess.h"
@@ -76,6 +80,17 @@ bool AgentInstallation::StartAgent(LineProcess& agent, const std::string& socket
   }
   return agent.Start(Executable("sonavista"), {"--virtual-receiver", socket, "--verbose"},
                      environment);
+}
+
+void EndAgentRun(LineProcess& agent, LineProcess& remote, const std::string& startedUnder,
+                 bool testFailed) {
+  EXPECT_FALSE(agent.EndedByItself()) << "the agent ended by itself";
+  EXPECT_TRUE(agent.Terminate()) << "the agent did not end on SIGTERM";
+  remote.Terminate();
+  // The programs the agent started run on their own.
+  for (pid_t pid : ProcessesWith(startedUnder)) kill(pid, SIGTERM);
+  EXPECT_TRUE(WaitUntil([&] { return ProcessesWith(startedUnder).empty(); }));
+  if (testFailed) std::cerr << "agent said:\n" << agent.Transcript();
 }
 
 bool AwaitConnected(LineProcess& agent, const std::string& socket) {

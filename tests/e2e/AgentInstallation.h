@@ -40,6 +40,12 @@ class AgentInstallation {
 // player (class svother), CR LF line ends.
 extern const std::string kTestPlayersMapping;
 
+// Ends a test's run: the agent (which must still run and end on SIGTERM), the remote, and every
+// program the agent started (their command lines name `startedUnder`); prints what the agent said
+// when `testFailed`.
+void EndAgentRun(LineProcess& agent, LineProcess& remote, const std::string& startedUnder,
+                 bool testFailed);
+
 // Waits until the agent says it has connected the virtual receiver at `socket`.
 bool AwaitConnected(LineProcess& agent, const std::string& socket);
 

@@ -47,15 +47,7 @@ class MprisE2E : public ::testing::Test {
     fs::permissions(Runtime(), fs::perms::owner_all, fs::perm_options::replace);
   }
 
-  void TearDown() override {
-    EXPECT_FALSE(agent_.EndedByItself()) << "the agent ended by itself";
-    EXPECT_TRUE(agent_.Terminate()) << "the agent did not end on SIGTERM";
-    remote_.Terminate();
-    // The programs the agent started run on their own.
-    for (pid_t pid : ProcessesWith(Dir() + "/")) kill(pid, SIGTERM);
-    EXPECT_TRUE(WaitUntil([&] { return ProcessesWith(Dir() + "/").empty(); }));
-    if (HasFailure()) std::cerr << "agent said:\n" << agent_.Transcript();
-  }
+  void TearDown() override { EndAgentRun(agent_, remote_, Dir() + "/", HasFailure()); }
 
   std::string Dir() const { return install_.Directory(); }
   std::string Runtime() const { return Dir() + "/runtime"; }

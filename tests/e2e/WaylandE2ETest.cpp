@@ -51,15 +51,8 @@ class WaylandE2E : public ::testing::Test {
     Launcher("other", "exec " + other);
   }
 
-  void TearDown() override {
-    EXPECT_FALSE(agent_.EndedByItself()) << "the agent ended by itself";
-    EXPECT_TRUE(agent_.Terminate()) << "the agent did not end on SIGTERM";
-    remote_.Terminate();
-    // The players the agent started run on their own; each names this test's directory.
-    for (pid_t pid : ProcessesWith(Dir() + "/")) kill(pid, SIGTERM);
-    EXPECT_TRUE(WaitUntil([&] { return ProcessesWith(Dir() + "/").empty(); }));
-    if (HasFailure()) std::cerr << "agent said:\n" << agent_.Transcript();
-  }
+  // The players the agent started each name this test's directory.
+  void TearDown() override { EndAgentRun(agent_, remote_, Dir() + "/", HasFailure()); }
 
   std::string Dir() const { return install_.Directory(); }
   std::string Logs() const { return Dir() + "/logs"; }
