@@ -157,6 +157,15 @@ class Receiver {
   // When the agent had read the last press (noticed while serving), if it had.
   std::optional<Clock::time_point> PressRead() const { return pressRead_; }
 
+  // How long serving may wait: briefly while a press waits to be read, so that the read is timed,
+  // otherwise until the next idle report is due. The harness must not keep the two cores busy
+  // itself while it times the agent.
+  Clock::duration Nap() const {
+    if (client_ < 0) return 5ms;
+    if (pressSent_ && !pressRead_) return 100us;
+    return std::clamp<Clock::duration>(nextSlot_ - Clock::now(), 0ns, 5ms);
+  }
+
   bool Connected() const { return client_ >= 0; }
 
   // How often an idle report goes: one per tick, or slower to make each read wait.
@@ -206,9 +215,11 @@ class Player {
   }
   ~Player() { XCloseDisplay(display_); }
 
-  // Waits for the next Space press, serving `idle` meanwhile; its arrival, or nothing.
-  std::optional<Clock::time_point> NextSpace(const std::function<void()>& idle,
-                                             Clock::duration timeout = 2s) {
+  // Waits for the next Space press, serving `idle` meanwhile at least once per `nap`; its
+  // arrival, or nothing.
+  std::optional<Clock::time_point> NextSpace(
+      const std::function<void()>& idle, const std::function<Clock::duration()>& nap,
+      Clock::duration timeout = 2s) {
     const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline) {
       while (XPending(display_)) {
@@ -217,9 +228,10 @@ class Player {
         if (event.type == KeyPress && event.xkey.keycode == space_) return Clock::now();
         if (event.type == KeyPress) ++otherKeys_;
       }
-      // Short waits: `idle` notes when the agent reads a press.
       pollfd entry{ConnectionNumber(display_), POLLIN, 0};
-      const timespec wait{0, 100'000};
+      const auto napped = std::chrono::duration_cast<std::chrono::nanoseconds>(
+          std::clamp<Clock::duration>(nap(), 0ns, deadline - Clock::now()));
+      const timespec wait{0, static_cast<long>(napped.count())};
       ppoll(&entry, 1, &wait, nullptr);
       idle();
     }
@@ -448,12 +460,15 @@ long ResidentKiB(pid_t pid) {
   return 0;
 }
 
-// Serves `idle` for `span`.
-void Idle(Clock::duration span, const std::function<void()>& idle) {
+// Serves `idle` for `span`, at least once per `nap`.
+void Idle(Clock::duration span, const std::function<void()>& idle,
+          const std::function<Clock::duration()>& nap = [] { return 1s; }) {
   const auto end = Clock::now() + span;
-  while (Clock::now() < end) {
+  for (auto now = Clock::now(); now < end; now = Clock::now()) {
     idle();
-    usleep(1000);
+    const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::min<Clock::duration>(nap(), end - now));
+    if (wait.count() > 0) usleep(static_cast<useconds_t>(wait.count()));
   }
 }
 
@@ -500,12 +515,12 @@ void PrintLatencies(const std::string& name, std::vector<double> latencies, int 
 
 // System calls the process makes in `span`, counted by strace; -1 without strace.
 long SystemCalls(pid_t pid, Clock::duration span, const std::function<void()>& idle,
-                 const fs::path& scratch) {
+                 const std::function<Clock::duration()>& nap, const fs::path& scratch) {
   const fs::path out = scratch / "strace.txt";
   {
     Child strace({"strace", "-f", "-c", "-q", "-o", out.string(), "-p", std::to_string(pid)},
                  false);
-    Idle(span, idle);
+    Idle(span, idle, nap);
     kill(strace.pid(), SIGINT);
   }
   std::ifstream summary(out);
@@ -585,11 +600,12 @@ void PrintXRequestsPerPress(const std::string& agent, const fs::path& scratch, R
   receiver.Plug();
   if (!traced.WaitForLine("receiver connected", serve)) Fail("the traced agent did not connect");
   measure(5);  // the player is found
-  Idle(500ms, serve);
+  const auto nap = [&] { return receiver.Nap(); };
+  Idle(500ms, serve, nap);
 
   auto before = log.Requests();
   auto started = Clock::now();
-  Idle(2s, serve);
+  Idle(2s, serve, nap);
   const double idlePerSecond = (Total(log.Requests()) - Total(before)) /
                                std::chrono::duration<double>(Clock::now() - started).count();
 
@@ -646,6 +662,7 @@ int main(int argc, char** argv) {
     receiver.Serve();
     if (agentAlive) agentAlive->Collect();
   };
+  const auto nap = [&] { return receiver.Nap(); };
   receiver.Plug();
 
   // Start-up: from the start to the first receiver connect.
@@ -667,7 +684,7 @@ int main(int argc, char** argv) {
     int lostInARow = 0;
     for (int i = 0; i < count; ++i) {
       const auto sent = press();
-      if (auto arrived = player.NextSpace(serve)) {
+      if (auto arrived = player.NextSpace(serve, nap)) {
         lostInARow = 0;
         latencies.push_back(Milliseconds(*arrived - sent));
         const auto read = receiver.PressRead();
@@ -680,7 +697,7 @@ int main(int argc, char** argv) {
       receiver.Release();
       // Presses come at any moment of a tick, not a whole number of ticks after the last one.
       Idle(std::chrono::milliseconds(3 * kTickMs) + std::chrono::microseconds(phase(random)),
-           serve);
+           serve, nap);
     }
     return latencies;
   };
@@ -693,16 +710,16 @@ int main(int argc, char** argv) {
     std::vector<double> actions;
     PrintLatencies("agent" + suffix, measure(presses, pressButton, &actions), presses);
     PrintLatencies("agent_action" + suffix, actions, presses);
-    Idle(500ms, serve);
+    Idle(500ms, serve, nap);
     auto cpu = CpuTime(sonavista.pid());
-    Idle(idleSpan, serve);
+    Idle(idleSpan, serve, nap);
     cpu = CpuTime(sonavista.pid()) - cpu;
     std::printf("idle_cpu_streaming%s_percent %.2f\n", suffix.c_str(),
                 100 * Milliseconds(cpu) / (idleSeconds * 1000));
     std::printf("cpu_per_idle_tick%s_us %.1f\n", suffix.c_str(),
                 Milliseconds(cpu) * 1000 / idleTicks);
     std::printf("syscalls_per_idle_tick%s %.1f\n", suffix.c_str(),
-                SystemCalls(sonavista.pid(), idleSpan, serve, installation.root) / idleTicks);
+                SystemCalls(sonavista.pid(), idleSpan, serve, nap, installation.root) / idleTicks);
   };
   receiver.SetPeriod(kRemotePeriod);
   pressesAndIdle("");
@@ -719,7 +736,7 @@ int main(int argc, char** argv) {
     const auto end = Clock::now() + idleSpan;
     while (Clock::now() < end) {
       if (auto answered = probe.Ping(serve)) pings.push_back(Milliseconds(*answered));
-      Idle(std::chrono::microseconds(1000 + std::rand() % 4000), serve);
+      Idle(std::chrono::microseconds(1000 + std::rand() % 4000), serve, nap);
     }
     std::sort(pings.begin(), pings.end());
     const auto late = std::count_if(pings.begin(), pings.end(), [](double ms) { return ms > 5; });
@@ -743,7 +760,7 @@ int main(int argc, char** argv) {
               100 * Milliseconds(cpu) / (idleSeconds * 1000));
   std::printf("syscalls_per_idle_tick_no_receiver %.1f\n",
               SystemCalls(
-                  sonavista.pid(), idleSpan, [] {}, installation.root) /
+                  sonavista.pid(), idleSpan, [] {}, [] { return 1s; }, installation.root) /
                   idleTicks);
 
   // The peer: F9 bound to `xdotool key space` by xbindkeys.
@@ -753,7 +770,7 @@ int main(int argc, char** argv) {
   bool ready = false;
   for (int i = 0; i < 50 && !ready; ++i) {
     player.Type(XK_F9);
-    ready = player.NextSpace([] {}, 200ms).has_value();
+    ready = player.NextSpace([] {}, [] { return 200ms; }, 200ms).has_value();
   }
   if (!ready) Fail("xbindkeys did not answer F9");
   Idle(200ms, [] {});
