@@ -57,6 +57,7 @@ constexpr int kTickMs = 10;
 constexpr auto kRemotePeriod = std::chrono::milliseconds(50);
 constexpr std::uint8_t kProgramButton3 = 0x22;
 constexpr char kPlayerClass[] = "svbench";
+constexpr int kStarts = 11;
 
 [[noreturn]] void Fail(const std::string& why) {
   std::cerr << "desktop_bench: " << why << '\n';
@@ -665,14 +666,32 @@ int main(int argc, char** argv) {
   const auto nap = [&] { return receiver.Nap(); };
   receiver.Plug();
 
-  // Start-up: from the start to the first receiver connect.
-  const auto started = Clock::now();
-  Child sonavista({(installation.root / "sonavista").string(), "--virtual-receiver",
-                   (installation.root / "receiver").string(), "--verbose"},
-                  true);
-  if (!sonavista.WaitForLine("receiver connected", serve)) Fail("the agent did not connect");
+  // Start-up: from the start to the first receiver connect, over several starts (one start
+  // says more about what else the machine did at that moment than about the agent). The last
+  // one stays for the rest of the run.
+  const std::vector<std::string> agentCommand = {(installation.root / "sonavista").string(),
+                                                 "--virtual-receiver",
+                                                 (installation.root / "receiver").string(),
+                                                 "--verbose"};
+  std::vector<double> starts;
+  std::unique_ptr<Child> started;
+  for (int i = 0; i < kStarts; ++i) {
+    if (started) {
+      started->Stop();
+      Idle(300ms, serve, nap);  // the desktop settles after the icon has gone
+    }
+    const auto begun = Clock::now();
+    started = std::make_unique<Child>(agentCommand, true);
+    if (!started->WaitForLine("receiver connected", serve)) {
+      Fail("the agent did not connect");
+    }
+    starts.push_back(Milliseconds(Clock::now() - begun));
+  }
+  Child& sonavista = *started;
   agentAlive = &sonavista;
-  std::printf("start_to_connect_ms %.1f\n", Milliseconds(Clock::now() - started));
+  std::sort(starts.begin(), starts.end());
+  std::printf("start_to_connect_ms %.1f\nstart_to_connect_slowest_ms %.1f\n",
+              starts[starts.size() / 2], starts.back());
 
   // Each press: the button's report, idle reports until the player has Space, the release's
   // report. `actions` gets the part from the agent's read of the press to the key press.
