@@ -13,4 +13,8 @@ DescriptorWatch::DescriptorWatch(int descriptor, std::function<void()> readable)
 
 DescriptorWatch::~DescriptorWatch() { delete notifier_; }
 
+void DescriptorWatch::SetEnabled(bool enabled) {
+  if (notifier_ != nullptr) notifier_->setEnabled(enabled);
+}
+
 }  // namespace sv

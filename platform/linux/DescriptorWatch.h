@@ -15,6 +15,11 @@ class DescriptorWatch {
   DescriptorWatch(const DescriptorWatch&) = delete;
   DescriptorWatch& operator=(const DescriptorWatch&) = delete;
 
+  // Whether an event loop watches the descriptor (a Qt application runs).
+  bool Active() const { return notifier_ != nullptr; }
+  // A disabled watch does not call `readable`, whatever the descriptor holds.
+  void SetEnabled(bool enabled);
+
  private:
   QSocketNotifier* notifier_ = nullptr;
 };

@@ -105,9 +105,9 @@ class HidapiBus final : public HidBus {
 
 }  // namespace
 
-std::unique_ptr<HidBus> MakeHidapiBus() {
+std::unique_ptr<HidBus> MakeHidapiBus(WatchNotice notice) {
   // The watch comes first, so that no node made while the bus enumerates goes unseen.
-  auto watch = MakeDeviceNodeWatch("/dev", "hidraw");
+  auto watch = MakeDeviceNodeWatch("/dev", "hidraw", notice);
   return MakeWatchedHidBus(std::make_unique<HidapiBus>(), std::move(watch));
 }
 

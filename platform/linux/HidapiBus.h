@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "HidBus.h"
+#include "InotifyWatch.h"
 
 namespace sv {
 
@@ -13,6 +14,6 @@ namespace sv {
 // no descriptor of. Attributes come from hidapi's device information (the USB release number).
 // The list and the probes are taken again only after hidraw nodes in /dev changed (a node made,
 // removed, or given its owner and mode by udev), or once a second when /dev cannot be watched.
-std::unique_ptr<HidBus> MakeHidapiBus();
+std::unique_ptr<HidBus> MakeHidapiBus(WatchNotice notice = WatchNotice::kReadEachAsk);
 
 }  // namespace sv

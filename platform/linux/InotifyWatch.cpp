@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <utility>
+
+#include "DescriptorWatch.h"
 
 namespace sv {
 
@@ -25,11 +28,21 @@ constexpr std::uint32_t kWatchLost = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED 
 class InotifyWatch final : public DirectoryWatch {
  public:
   // Only events on entries whose names begin with `namePrefix` count.
-  InotifyWatch(const std::string& directory, std::uint32_t events, std::string namePrefix)
+  InotifyWatch(const std::string& directory, std::uint32_t events, std::string namePrefix,
+               WatchNotice notice)
       : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), namePrefix_(std::move(namePrefix)) {
     if (descriptor_ >= 0 &&
         inotify_add_watch(descriptor_, directory.c_str(), events | IN_ONLYDIR) < 0) {
       CloseDescriptor();
+    }
+    if (descriptor_ >= 0 && notice == WatchNotice::kEventLoop) {
+      // Disabled once it has seen something, so that a waiting event does not keep the loop
+      // busy until the next ask reads it.
+      loopWatch_ = std::make_unique<DescriptorWatch>(descriptor_, [this] {
+        eventsWaiting_ = true;
+        loopWatch_->SetEnabled(false);
+      });
+      if (!loopWatch_->Active()) loopWatch_.reset();
     }
   }
   ~InotifyWatch() override { CloseDescriptor(); }
@@ -38,6 +51,7 @@ class InotifyWatch final : public DirectoryWatch {
 
   bool ChangedSinceLastAsked() override {
     if (descriptor_ < 0) return FallbackLook();
+    if (loopWatch_ && !std::exchange(eventsWaiting_, false)) return false;
     bool changed = false;
     while (descriptor_ >= 0) {
       ssize_t got = read(descriptor_, buffer_.data(), buffer_.size());
@@ -61,6 +75,7 @@ class InotifyWatch final : public DirectoryWatch {
         at += sizeof event + event.len;
       }
     }
+    if (loopWatch_) loopWatch_->SetEnabled(true);
     return changed;
   }
 
@@ -73,6 +88,7 @@ class InotifyWatch final : public DirectoryWatch {
   }
 
   void CloseDescriptor() {
+    loopWatch_.reset();
     if (descriptor_ >= 0) close(descriptor_);
     descriptor_ = -1;
   }
@@ -80,19 +96,23 @@ class InotifyWatch final : public DirectoryWatch {
   int descriptor_;
   std::string namePrefix_;
   Clock::time_point lastLook_{};
+  std::unique_ptr<DescriptorWatch> loopWatch_;
+  bool eventsWaiting_ = false;
   // Room for many events with names; an overflow is itself an event (IN_Q_OVERFLOW).
   alignas(inotify_event) std::array<char, 4096> buffer_{};
 };
 
 }  // namespace
 
-std::unique_ptr<DirectoryWatch> MakeInotifyWatch(const std::string& directory) {
-  return std::make_unique<InotifyWatch>(directory, kEntryEvents, "");
+std::unique_ptr<DirectoryWatch> MakeInotifyWatch(const std::string& directory,
+                                                 WatchNotice notice) {
+  return std::make_unique<InotifyWatch>(directory, kEntryEvents, "", notice);
 }
 
 std::unique_ptr<DirectoryWatch> MakeDeviceNodeWatch(const std::string& directory,
-                                                    const std::string& namePrefix) {
-  return std::make_unique<InotifyWatch>(directory, kNodeEvents, namePrefix);
+                                                    const std::string& namePrefix,
+                                                    WatchNotice notice) {
+  return std::make_unique<InotifyWatch>(directory, kNodeEvents, namePrefix, notice);
 }
 
 }  // namespace sv

@@ -177,7 +177,7 @@ Result<void> LinuxFiles::WriteReplacing(std::string_view path, std::string_view 
 }
 
 std::unique_ptr<DirectoryWatch> LinuxFiles::WatchDirectory(std::string_view directory) const {
-  return MakeInotifyWatch(std::string(directory));
+  return MakeInotifyWatch(std::string(directory), watchNotice_);
 }
 
 bool LinuxFiles::DirectoryWritable(std::string_view path) const {

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "Files.h"
+#include "InotifyWatch.h"
 
 namespace sv {
 
 // The real file system.
 class LinuxFiles final : public Files {
  public:
+  // How the directory watches learn of changes.
+  explicit LinuxFiles(WatchNotice watchNotice = WatchNotice::kReadEachAsk)
+      : watchNotice_(watchNotice) {}
+
   bool EntryExists(std::string_view path) const override;
   std::optional<FileTime> LastWriteTime(std::string_view path) const override;
   Result<std::string> ReadAll(std::string_view path, std::size_t sizeLimit) const override;
@@ -22,6 +27,9 @@ class LinuxFiles final : public Files {
   std::string UserConfigDirectory() const override;
   // /usr/bin, where the distribution installs the programs of the menus' desktop entries.
   std::string ProgramsDirectory() const override { return "/usr/bin"; }
+
+ private:
+  WatchNotice watchNotice_;
 };
 
 }  // namespace sv

@@ -46,7 +46,8 @@ std::optional<WaylandServices> NativeWayland(bool withInput, std::vector<std::st
 LinuxPlatform MakeLinuxPlatform(const LinuxPlatformOptions& options) {
   LinuxPlatform result;
   Platform& p = result.platform;
-  p.files = std::make_unique<LinuxFiles>();
+  // The event loop runs between ticks: the watches that ticks ask learn of changes from it.
+  p.files = std::make_unique<LinuxFiles>(WatchNotice::kEventLoop);
   p.version = std::make_unique<LinuxVersionInfo>();
   if (auto wayland = NativeWayland(true, result.problems)) {
     p.keyboard = std::move(wayland->keyboard);
@@ -64,8 +65,9 @@ LinuxPlatform MakeLinuxPlatform(const LinuxPlatformOptions& options) {
     p.windows = std::move(x11.windows);
     result.backend = InWaylandSession() ? kXWaylandBackend : kX11Backend;
   }
-  p.hid = options.virtualReceiverSocket ? MakeVirtualReceiverBus(*options.virtualReceiverSocket)
-                                        : MakeHidapiBus();
+  p.hid = options.virtualReceiverSocket
+              ? MakeVirtualReceiverBus(*options.virtualReceiverSocket, WatchNotice::kEventLoop)
+              : MakeHidapiBus(WatchNotice::kEventLoop);
   p.mixer = std::make_unique<PulseMixer>();
   p.mediaPlayers = std::make_unique<MprisPlayers>();
   p.processes = std::make_unique<PosixProcesses>();

@@ -10,6 +10,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "EventLoopRead.h"
 #include "VirtualReceiverProtocol.h"
@@ -151,11 +153,16 @@ class VirtualReceiverDevice final : public HidDevice {
 
 class VirtualReceiverBus final : public HidBus {
  public:
-  explicit VirtualReceiverBus(std::string socketPath) : socketPath_(std::move(socketPath)) {}
+  // The watch comes first, so that a socket made while the bus first looks is not missed.
+  VirtualReceiverBus(std::string socketPath, WatchNotice notice)
+      : socketPath_(std::move(socketPath)), socketWatch_(WatchOf(socketPath_, notice)) {}
 
   std::vector<std::string> InterfacePaths() override {
-    struct stat info {};
-    if (stat(socketPath_.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return {};
+    if (socketWatch_->ChangedSinceLastAsked() || !present_) {
+      struct stat info {};
+      present_ = stat(socketPath_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+    }
+    if (!*present_) return {};
     return {socketPath_};
   }
 
@@ -176,13 +183,22 @@ class VirtualReceiverBus final : public HidBus {
   }
 
  private:
+  static std::unique_ptr<DirectoryWatch> WatchOf(const std::string& socketPath,
+                                                 WatchNotice notice) {
+    const std::filesystem::path path(socketPath);
+    const std::string directory = path.has_parent_path() ? path.parent_path().string() : ".";
+    return MakeDeviceNodeWatch(directory, path.filename().string(), notice);
+  }
+
   std::string socketPath_;
+  std::unique_ptr<DirectoryWatch> socketWatch_;
+  std::optional<bool> present_;
 };
 
 }  // namespace
 
-std::unique_ptr<HidBus> MakeVirtualReceiverBus(std::string socketPath) {
-  return std::make_unique<VirtualReceiverBus>(std::move(socketPath));
+std::unique_ptr<HidBus> MakeVirtualReceiverBus(std::string socketPath, WatchNotice notice) {
+  return std::make_unique<VirtualReceiverBus>(std::move(socketPath), notice);
 }
 
 }  // namespace sv

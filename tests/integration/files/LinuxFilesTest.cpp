@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 
+#include "../QtEvents.h"
 #include "LinuxFiles.h"
 #include "SimFiles.h"
 
@@ -213,6 +214,29 @@ TEST_F(LinuxFilesTest, TheDirectoryWatchSeesEveryKindOfSaveOnceAndNotReads) {
   }
   ASSERT_TRUE(files.ReadAll(At("config/device.txt"), kLimit));
   EXPECT_FALSE(watch->ChangedSinceLastAsked()) << "a read counted as a change";
+}
+
+// The agent's watches: asking costs nothing until the event loop has seen a change come.
+TEST_F(LinuxFilesTest, AWatchFedByTheEventLoopSeesAChangeOnceTheLoopHasRun) {
+  test::TestApplication<QCoreApplication>("LinuxFilesTest");
+  LinuxFiles agentFiles(WatchNotice::kEventLoop);
+  auto watch = agentFiles.WatchDirectory(At("config"));
+  EXPECT_FALSE(watch->ChangedSinceLastAsked());
+
+  std::ofstream(At("config/mapping.txt")) << "map";
+  EXPECT_FALSE(watch->ChangedSinceLastAsked()) << "seen before the loop ran";
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  // Not read by the loop: a second look of the loop leaves it waiting for the ask.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(watch->ChangedSinceLastAsked());
+  EXPECT_FALSE(watch->ChangedSinceLastAsked()) << "asked again";
+
+  // After an ask the loop watches again.
+  ASSERT_TRUE(agentFiles.WriteReplacing(At("config/device.txt"), "new"));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(watch->ChangedSinceLastAsked()) << "the second change";
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_FALSE(watch->ChangedSinceLastAsked()) << "nothing changed since";
 }
 
 TEST_F(LinuxFilesTest, AWatchWithoutItsDirectorySaysChangedNowAndThen) {
