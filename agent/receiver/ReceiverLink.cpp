@@ -1,11 +1,21 @@
 #include "ReceiverLink.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "ReportDecoder.h"
 
 namespace sv {
+
+namespace {
+
+// "0x0AD1". Written out by hand: the message is made on every tick while no receiver is plugged.
+void AppendHex4(std::string& text, std::uint16_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  text += "0x";
+  for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+}
+
+}  // namespace
 
 Result<std::string> FindReceiverPath(HidBus& bus, std::uint16_t vendorId, std::uint16_t productId) {
   std::string unreadable;
@@ -17,10 +27,18 @@ Result<std::string> FindReceiverPath(HidBus& bus, std::uint16_t vendorId, std::u
       return path;
     }
   }
-  char ids[48];
-  std::snprintf(ids, sizeof ids, " (vendor 0x%04X, product 0x%04X)", vendorId, productId);
   const std::string place = bus.Place();
-  return Error{"receiver not found" + (place.empty() ? "" : " at " + place) + ids + unreadable};
+  std::string message;
+  message.reserve(64 + place.size() + unreadable.size());
+  message += "receiver not found";
+  if (!place.empty()) message.append(" at ").append(place);
+  message += " (vendor ";
+  AppendHex4(message, vendorId);
+  message += ", product ";
+  AppendHex4(message, productId);
+  message += ')';
+  message += unreadable;
+  return Error{std::move(message)};
 }
 
 ReceiverLink::ReceiverLink(HidBus& bus, const bool& iconShowsConnected,
