@@ -7,7 +7,6 @@ namespace sv {
 
 QtTickTimer::QtTickTimer() {
   timer_.setTimerType(Qt::PreciseTimer);
-  timer_.setSingleShot(true);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Fired(); });
 }
 
@@ -16,8 +15,7 @@ void QtTickTimer::Start(int intervalMs, std::function<void()> onTick) {
   interval_ = std::chrono::milliseconds(intervalMs);
   running_ = true;
   held_ = false;
-  planned_ = Clock::now() + interval_;
-  ArmFor(planned_);
+  RepeatFromNow();
 }
 
 void QtTickTimer::Stop() {
@@ -39,10 +37,12 @@ void QtTickTimer::Hold() {
 
 bool QtTickTimer::Resume() {
   if (!running_ || !std::exchange(held_, false)) return false;
-  const auto now = Clock::now();
-  const bool due = now >= planned_;
-  if (due) planned_ = now + interval_;
-  ArmFor(planned_);
+  const bool due = Clock::now() >= planned_;
+  if (due) {
+    RepeatFromNow();
+  } else {
+    ArmOnceFor(planned_);
+  }
   return due;
 }
 
@@ -50,15 +50,23 @@ void QtTickTimer::Fired() {
   const auto now = Clock::now();
   planned_ += interval_;
   if (planned_ <= now) planned_ = now + interval_;
-  // Armed after the handling, as a periodic timer would be: a modal loop opened straight from a
-  // tick holds the ticks back rather than running them nested in their own handling.
   auto onTick = onTick_;
   if (onTick) onTick();
-  if (running_ && !held_ && !timer_.isActive()) ArmFor(planned_);
+  // After a one-off tick the timer repeats again, started after the handling: a modal loop
+  // opened straight from a tick holds the ticks back rather than running them nested in their own
+  // handling (Qt never runs a repeating timer's handling inside itself either).
+  if (running_ && !held_ && !timer_.isActive()) RepeatFromNow();
 }
 
-void QtTickTimer::ArmFor(Clock::time_point when) {
+void QtTickTimer::RepeatFromNow() {
+  planned_ = Clock::now() + interval_;
+  timer_.setSingleShot(false);
+  timer_.start(interval_);
+}
+
+void QtTickTimer::ArmOnceFor(Clock::time_point when) {
   const auto wait = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now());
+  timer_.setSingleShot(true);
   timer_.start(std::max(wait, std::chrono::milliseconds(0)));
 }
 

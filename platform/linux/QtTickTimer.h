@@ -8,9 +8,11 @@
 namespace sv {
 
 // A timer on the user-interface thread; it keeps firing inside QDialog::exec() and message
-// boxes, which is how ticks run nested in modal windows. Each tick is armed for its planned time
-// on a fixed grid (the start plus whole intervals), so a held or late tick shifts none after it;
-// one more than an interval late starts the grid again from when it ran.
+// boxes, which is how ticks run nested in modal windows. It repeats on a fixed grid (the start
+// plus whole intervals), so a late tick shifts none after it; one more than an interval late
+// starts the grid again from when it ran. A hold that ends before the next tick fell due keeps
+// that tick at its planned time (a one-off wait for it), and the timer repeats from when it ran.
+// Repeating rather than arming each tick spares the event loop a timer's set-up per tick.
 class QtTickTimer final : public TickTimer {
  public:
   QtTickTimer();
@@ -23,7 +25,10 @@ class QtTickTimer final : public TickTimer {
  private:
   using Clock = std::chrono::steady_clock;
   void Fired();
-  void ArmFor(Clock::time_point when);
+  // Ticks every interval from now on.
+  void RepeatFromNow();
+  // One tick at `when`.
+  void ArmOnceFor(Clock::time_point when);
 
   QTimer timer_;
   std::function<void()> onTick_;

@@ -215,6 +215,40 @@ TEST(QtTickTimer, TicksKeepComingInsideAModalLoopThatATickOpenedFromADeferredSte
   EXPECT_GE(nestedTicks, 5);
 }
 
+// A modal loop opened straight from a tick, not from a deferred step, holds the ticks back: no
+// tick runs inside the handling of another, whether the timer was repeating or had just made a
+// one-off tick after a short hold.
+TEST(QtTickTimer, NoTickRunsInsideAModalLoopThatATickOpenedItself) {
+  test::TestApplication<QApplication>("PowerAndDesktopTest");
+  QtTickTimer timer;
+  int ticks = 0;
+  int nestedTicks = 0;
+  bool inside = false;
+  auto openModalLoop = [&] {
+    inside = true;
+    QEventLoop modal;
+    QTimer::singleShot(100, &modal, &QEventLoop::quit);
+    modal.exec();
+    inside = false;
+  };
+  timer.Start(10, [&] {
+    ++ticks;
+    if (inside) {
+      ++nestedTicks;
+    } else if (ticks == 2) {
+      openModalLoop();  // the timer repeating
+    } else if (ticks == 3) {
+      timer.Hold();
+      QTimer::singleShot(1, [&] { timer.Resume(); });  // before the next tick falls due
+    } else if (ticks == 4) {
+      openModalLoop();  // a one-off tick
+    }
+  });
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ticks >= 6; }));
+  timer.Stop();
+  EXPECT_EQ(nestedTicks, 0);
+}
+
 // Ticks held while a read waits: none comes meanwhile, Resume tells that one fell due, and the
 // ticks go on afterwards.
 TEST(QtTickTimer, HeldTicksDoNotComeAndResumeSaysThatOneFellDue) {
