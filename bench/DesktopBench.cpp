@@ -218,9 +218,9 @@ class Player {
 
   // Waits for the next Space press, serving `idle` meanwhile at least once per `nap`; its
   // arrival, or nothing.
-  std::optional<Clock::time_point> NextSpace(
-      const std::function<void()>& idle, const std::function<Clock::duration()>& nap,
-      Clock::duration timeout = 2s) {
+  std::optional<Clock::time_point> NextSpace(const std::function<void()>& idle,
+                                             const std::function<Clock::duration()>& nap,
+                                             Clock::duration timeout = 2s) {
     const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline) {
       while (XPending(display_)) {
@@ -462,8 +462,9 @@ long ResidentKiB(pid_t pid) {
 }
 
 // Serves `idle` for `span`, at least once per `nap`.
-void Idle(Clock::duration span, const std::function<void()>& idle,
-          const std::function<Clock::duration()>& nap = [] { return 1s; }) {
+void Idle(
+    Clock::duration span, const std::function<void()>& idle,
+    const std::function<Clock::duration()>& nap = [] { return 1s; }) {
   const auto end = Clock::now() + span;
   for (auto now = Clock::now(); now < end; now = Clock::now()) {
     idle();
@@ -669,10 +670,9 @@ int main(int argc, char** argv) {
   // Start-up: from the start to the first receiver connect, over several starts (one start
   // says more about what else the machine did at that moment than about the agent). The last
   // one stays for the rest of the run.
-  const std::vector<std::string> agentCommand = {(installation.root / "sonavista").string(),
-                                                 "--virtual-receiver",
-                                                 (installation.root / "receiver").string(),
-                                                 "--verbose"};
+  const std::vector<std::string> agentCommand = {
+      (installation.root / "sonavista").string(), "--virtual-receiver",
+      (installation.root / "receiver").string(), "--verbose"};
   std::vector<double> starts;
   std::unique_ptr<Child> started;
   for (int i = 0; i < kStarts; ++i) {
@@ -715,8 +715,8 @@ int main(int argc, char** argv) {
       }
       receiver.Release();
       // Presses come at any moment of a tick, not a whole number of ticks after the last one.
-      Idle(std::chrono::milliseconds(3 * kTickMs) + std::chrono::microseconds(phase(random)),
-           serve, nap);
+      Idle(std::chrono::milliseconds(3 * kTickMs) + std::chrono::microseconds(phase(random)), serve,
+           nap);
     }
     return latencies;
   };

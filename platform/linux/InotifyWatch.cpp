@@ -104,8 +104,7 @@ class InotifyWatch final : public DirectoryWatch {
 
 }  // namespace
 
-std::unique_ptr<DirectoryWatch> MakeInotifyWatch(const std::string& directory,
-                                                 WatchNotice notice) {
+std::unique_ptr<DirectoryWatch> MakeInotifyWatch(const std::string& directory, WatchNotice notice) {
   return std::make_unique<InotifyWatch>(directory, kEntryEvents, "", notice);
 }
 

@@ -21,14 +21,14 @@ enum class WatchNotice { kReadEachAsk, kEventLoop };
 // An inotify watch on `directory`: writes, replacing renames, new and removed entries, changed
 // attributes. Falls back to saying "changed" every kWatchFallbackPoll when inotify cannot be set
 // up, when its queue overflowed (once) or when the directory itself is removed or moved.
-std::unique_ptr<DirectoryWatch> MakeInotifyWatch(
-    const std::string& directory, WatchNotice notice = WatchNotice::kReadEachAsk);
+std::unique_ptr<DirectoryWatch> MakeInotifyWatch(const std::string& directory,
+                                                 WatchNotice notice = WatchNotice::kReadEachAsk);
 
 // A watch on the nodes (devices, sockets) in `directory` whose names begin with `namePrefix`:
 // created, removed, renamed, or their owner or mode changed. Writes to nodes do not count. Falls
 // back as MakeInotifyWatch does.
-std::unique_ptr<DirectoryWatch> MakeDeviceNodeWatch(
-    const std::string& directory, const std::string& namePrefix,
-    WatchNotice notice = WatchNotice::kReadEachAsk);
+std::unique_ptr<DirectoryWatch> MakeDeviceNodeWatch(const std::string& directory,
+                                                    const std::string& namePrefix,
+                                                    WatchNotice notice = WatchNotice::kReadEachAsk);
 
 }  // namespace sv

@@ -153,7 +153,9 @@ class VirtualReceiverDevice final : public HidDevice {
 
 class VirtualReceiverBus final : public HidBus {
  public:
-  // The watch comes first, so that a socket made while the bus first looks is not missed.
+  // The watch comes first, so that a socket made while the bus first looks is not missed. Only
+  // the listing is kept, not the probes (as a WatchedHidBus would): a probe that the remote
+  // refused (it served another client) must be tried again on the next tick.
   VirtualReceiverBus(std::string socketPath, WatchNotice notice)
       : socketPath_(std::move(socketPath)), socketWatch_(WatchOf(socketPath_, notice)) {}
 

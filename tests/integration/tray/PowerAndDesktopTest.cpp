@@ -186,6 +186,13 @@ TEST(QtDesktop, ScreenIsTheVirtualDisplays) {
 namespace sv {
 namespace {
 
+// A modal window's event loop, open for `length`.
+void RunModalLoop(std::chrono::milliseconds length) {
+  QEventLoop modal;
+  QTimer::singleShot(length, &modal, &QEventLoop::quit);
+  modal.exec();
+}
+
 // The shut-down confirmation and the About window are opened by a tick (the power key) or
 // inside the tray's handlers, and the remote must keep working in them: further ticks have to
 // arrive inside a modal loop that a tick opened from a step it deferred.
@@ -204,9 +211,7 @@ TEST(QtTickTimer, TicksKeepComingInsideAModalLoopThatATickOpenedFromADeferredSte
     if (ticks > 1) return;
     inside = true;
     timer.Defer([&] {
-      QEventLoop modal;
-      QTimer::singleShot(200, &modal, &QEventLoop::quit);
-      modal.exec();
+      RunModalLoop(std::chrono::milliseconds(200));
       inside = false;
     });
   });
@@ -226,9 +231,7 @@ TEST(QtTickTimer, NoTickRunsInsideAModalLoopThatATickOpenedItself) {
   bool inside = false;
   auto openModalLoop = [&] {
     inside = true;
-    QEventLoop modal;
-    QTimer::singleShot(100, &modal, &QEventLoop::quit);
-    modal.exec();
+    RunModalLoop(std::chrono::milliseconds(100));
     inside = false;
   };
   timer.Start(10, [&] {
