@@ -26,6 +26,9 @@ class DirectoryWatch {
   // the last call (the first call: since the watch was made). Where the system cannot watch the
   // directory, true now and then, so that callers still look.
   virtual bool ChangedSinceLastAsked() = 0;
+  // True when a change would wake the event loop before an ask could see it, and none waits to
+  // be read: until the loop has woken, ChangedSinceLastAsked says false.
+  virtual bool ChangesWakeTheLoop() const { return false; }
 };
 
 // Files and paths. Paths use '/' as the separator.

@@ -64,6 +64,10 @@ class HidBus {
   // Where the bus looks when that is not the machine's own HID devices (a socket), for
   // messages; empty for the machine's devices.
   virtual std::string Place() const { return {}; }
+
+  // True when InterfacePaths and ProbeAttributes can give something else only after the event
+  // loop has woken (a watched directory changed): until then a look finds what the last one did.
+  virtual bool ChangesWakeTheLoop() const { return false; }
 };
 
 }  // namespace sv

@@ -22,6 +22,11 @@ class TickTimer {
   // from then, or at their planned time when none fell due. Start and Stop end a hold.
   virtual void Hold() = 0;
   virtual bool Resume() = 0;
+  // Lets the ticks sleep until the event loop wakes for anything (a watched directory changed, a
+  // window event came): the tick that ran found that nothing it looks at can change unless the
+  // loop hears of it first, so the ticks meanwhile would find what it found. The ticks then go on
+  // at their planned times. Start, Stop and Hold end a sleep.
+  virtual void SleepUntilTheLoopWakes() = 0;
 };
 
 }  // namespace sv

@@ -155,7 +155,14 @@ void Agent::FinishTick() {
     tray_.SetTrayIconState(link_.ConnectedFlag());
     iconRefresh_ = false;
   }
-  if (std::exchange(tickDue_, false) && timerRunning_) TickProc();
+  if (std::exchange(tickDue_, false) && timerRunning_) return TickProc();
+  // With no receiver to find and nothing left to show, the next ticks would find what this one
+  // did until the event loop hears of a change (a device node, a configuration file): sparing
+  // their wake-ups matters on a laptop that runs all day without the receiver.
+  if (timerRunning_ && !link_.ChangeFlag() && !iconRefresh_ &&
+      link_.NothingToFindUntilTheLoopWakes() && configuration_.ChangesWakeTheLoop()) {
+    platform_.timer->SleepUntilTheLoopWakes();
+  }
 }
 
 void Agent::ReleaseTicks() {

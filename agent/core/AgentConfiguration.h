@@ -51,6 +51,9 @@ class AgentConfiguration {
   // True when device.txt or mapping.txt may have changed since the last reload: the directory
   // watch saw something, or a file was missing then. Cheap; ReloadIfChanged compares the times.
   bool ChangeSeen();
+  // True when no change waits to be reloaded and the next can be seen only after the event loop
+  // has woken: until then ChangeSeen says false.
+  bool ChangesWakeTheLoop() const { return watch_ && !changeSeen_ && watch_->ChangesWakeTheLoop(); }
 
   // Rereads both files when either one's last-write time has changed: once for each file.
   void ReloadIfChanged();

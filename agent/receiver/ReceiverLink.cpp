@@ -57,6 +57,7 @@ void ReceiverLink::SetLog(std::function<void(std::string_view)> log) { log_ = st
 bool ReceiverLink::ConnectReceiver() {
   if (!IsReceiverConnected()) {
     auto found = FindReceiverPath(bus_, kReceiverVendorId, kReceiverProductId);
+    noneFound_ = !found;
     std::string path = found ? *found : std::string();
     std::unique_ptr<HidDevice> device;
     if (!found) {
@@ -111,6 +112,7 @@ void ReceiverLink::PauseReceiver(std::string_view activity) {
 void ReceiverLink::Close(const std::string& line) {
   if (IsReceiverConnected()) Log(line);
   paused_ = false;
+  noneFound_ = false;
   ClearLink();
   connectedFlag_ = false;
   changeFlag_ = iconShowsConnected_;

@@ -51,6 +51,11 @@ class ReceiverLink {
   // /usr/bin/vlc"): logged as a pause, and the next connection as the resume.
   void PauseReceiver(std::string_view activity);
   bool IsReceiverConnected() const { return !receiverPath_.empty(); }
+  // True when the last ConnectReceiver found no receiver on the bus and the bus can show one only
+  // after the event loop has woken: until then ConnectReceiver would find none again.
+  bool NothingToFindUntilTheLoopWakes() const {
+    return !IsReceiverConnected() && noneFound_ && bus_.ChangesWakeTheLoop();
+  }
 
   // Reads one report, waiting at most the read time-out through the event loop; `done` gets true
   // when one arrived, false when none did, in which case the link has been closed, unless a
@@ -104,6 +109,7 @@ class ReceiverLink {
   bool changeFlag_ = false;
   int connections_ = 0;
   bool paused_ = false;
+  bool noneFound_ = false;
   std::string lastRefusal_;
   bool malformedLogged_ = false;
 };

@@ -79,6 +79,8 @@ class InotifyWatch final : public DirectoryWatch {
     return changed;
   }
 
+  bool ChangesWakeTheLoop() const override { return loopWatch_ && !eventsWaiting_; }
+
  private:
   bool FallbackLook() {
     const auto now = Clock::now();

@@ -1,7 +1,9 @@
 #include "QtTickTimer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QMetaObject>
 #include <algorithm>
+#include <utility>
 
 namespace sv {
 
@@ -15,6 +17,7 @@ void QtTickTimer::Start(int intervalMs, std::function<void()> onTick) {
   interval_ = std::chrono::milliseconds(intervalMs);
   running_ = true;
   held_ = false;
+  StopSleeping();
   RepeatFromNow();
 }
 
@@ -22,6 +25,7 @@ void QtTickTimer::Stop() {
   timer_.stop();
   running_ = false;
   held_ = false;
+  StopSleeping();
 }
 
 void QtTickTimer::Defer(std::function<void()> step) {
@@ -32,6 +36,7 @@ void QtTickTimer::Defer(std::function<void()> step) {
 void QtTickTimer::Hold() {
   if (!running_) return;
   held_ = true;
+  StopSleeping();
   timer_.stop();
 }
 
@@ -46,6 +51,34 @@ bool QtTickTimer::Resume() {
   return due;
 }
 
+void QtTickTimer::SleepUntilTheLoopWakes() {
+  if (!running_ || held_ || wakeUp_) return;
+  timer_.stop();
+  // The dispatcher says "awake" after each round of handling, the one running now too; only one
+  // after the loop has gone to block again means that it woke for something new.
+  auto* dispatcher = QAbstractEventDispatcher::instance();
+  blocked_ = false;
+  goingToBlock_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &timer_,
+                                   [this] { blocked_ = true; });
+  wakeUp_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &timer_, [this] {
+    if (blocked_) Wake();
+  });
+}
+
+void QtTickTimer::Wake() {
+  StopSleeping();
+  // The next tick comes when it would have come had the timer not slept.
+  const auto late = Clock::now() - planned_;
+  if (late > Clock::duration::zero()) planned_ += (late / interval_ + 1) * interval_;
+  ArmOnceFor(planned_);
+}
+
+void QtTickTimer::StopSleeping() {
+  if (!wakeUp_) return;
+  QObject::disconnect(std::exchange(wakeUp_, {}));
+  QObject::disconnect(std::exchange(goingToBlock_, {}));
+}
+
 void QtTickTimer::Fired() {
   const auto now = Clock::now();
   planned_ += interval_;
@@ -55,7 +88,7 @@ void QtTickTimer::Fired() {
   // After a one-off tick the timer repeats again, started after the handling: a modal loop
   // opened straight from a tick holds the ticks back rather than running them nested in their own
   // handling (Qt never runs a repeating timer's handling inside itself either).
-  if (running_ && !held_ && !timer_.isActive()) RepeatFromNow();
+  if (running_ && !held_ && !wakeUp_ && !timer_.isActive()) RepeatFromNow();
 }
 
 void QtTickTimer::RepeatFromNow() {

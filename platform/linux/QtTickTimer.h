@@ -12,7 +12,8 @@ namespace sv {
 // plus whole intervals), so a late tick shifts none after it; one more than an interval late
 // starts the grid again from when it ran. A hold that ends before the next tick fell due keeps
 // that tick at its planned time (a one-off wait for it), and the timer repeats from when it ran.
-// Repeating rather than arming each tick spares the event loop a timer's set-up per tick.
+// Repeating rather than arming each tick spares the event loop a timer's set-up per tick. A
+// sleeping timer learns from the event loop's dispatcher when the loop woke up.
 class QtTickTimer final : public TickTimer {
  public:
   QtTickTimer();
@@ -21,6 +22,7 @@ class QtTickTimer final : public TickTimer {
   void Defer(std::function<void()> step) override;
   void Hold() override;
   bool Resume() override;
+  void SleepUntilTheLoopWakes() override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -29,6 +31,9 @@ class QtTickTimer final : public TickTimer {
   void RepeatFromNow();
   // One tick at `when`.
   void ArmOnceFor(Clock::time_point when);
+  void Wake();
+  // Ends a sleep without arming the timer.
+  void StopSleeping();
 
   QTimer timer_;
   std::function<void()> onTick_;
@@ -36,6 +41,9 @@ class QtTickTimer final : public TickTimer {
   Clock::time_point planned_{};
   bool running_ = false;
   bool held_ = false;
+  QMetaObject::Connection goingToBlock_;
+  QMetaObject::Connection wakeUp_;
+  bool blocked_ = false;
 };
 
 }  // namespace sv

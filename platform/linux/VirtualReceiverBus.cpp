@@ -177,6 +177,11 @@ class VirtualReceiverBus final : public HidBus {
 
   std::string Place() const override { return socketPath_; }
 
+  // A socket that is there may be served again without a change to its directory.
+  bool ChangesWakeTheLoop() const override {
+    return present_ == false && socketWatch_->ChangesWakeTheLoop();
+  }
+
   Result<std::unique_ptr<HidDevice>> Open(const std::string& path) override {
     auto connection = Connect(path);
     if (!connection) return connection.error();

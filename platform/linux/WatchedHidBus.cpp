@@ -30,6 +30,10 @@ class WatchedHidBus final : public HidBus {
     return bus_->Open(path);
   }
 
+  bool ChangesWakeTheLoop() const override {
+    return paths_.has_value() && watch_->ChangesWakeTheLoop();
+  }
+
  private:
   std::unique_ptr<HidBus> bus_;
   std::unique_ptr<DirectoryWatch> watch_;

@@ -170,18 +170,21 @@ namespace {
 // directory sees the saves there.
 class SimDirectoryWatch final : public DirectoryWatch {
  public:
-  explicit SimDirectoryWatch(const std::uint64_t& changes) : changes_(changes) {}
+  SimDirectoryWatch(const std::uint64_t& changes, const bool& wakesTheLoop)
+      : changes_(changes), wakesTheLoop_(wakesTheLoop) {}
   bool ChangedSinceLastAsked() override { return std::exchange(seen_, changes_) != changes_; }
+  bool ChangesWakeTheLoop() const override { return wakesTheLoop_ && seen_ == changes_; }
 
  private:
   const std::uint64_t& changes_;
+  const bool& wakesTheLoop_;
   std::uint64_t seen_ = ~std::uint64_t{0};
 };
 
 }  // namespace
 
 std::unique_ptr<DirectoryWatch> SimFiles::WatchDirectory(std::string_view) const {
-  return std::make_unique<SimDirectoryWatch>(changes_);
+  return std::make_unique<SimDirectoryWatch>(changes_, watchesWakeTheLoop);
 }
 
 bool SimFiles::DirectoryWritable(std::string_view path) const {

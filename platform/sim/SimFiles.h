@@ -41,7 +41,7 @@ class SimFiles final : public Files {
   Result<void> WriteReplacing(std::string_view path, std::string_view content) override;
   bool DirectoryWritable(std::string_view path) const override;
   Result<void> CreateDirectories(std::string_view path) override;
-  // Always says that something may have changed: callers compare the times every time.
+  // Sees every change of the simulated files.
   std::unique_ptr<DirectoryWatch> WatchDirectory(std::string_view directory) const override;
   std::string ExecutableDirectory() const override;
   std::string UserConfigDirectory() const override { return userConfigDirectory; }
@@ -49,6 +49,9 @@ class SimFiles final : public Files {
 
   std::string programsDirectory = "/usr/bin";
   std::string userConfigDirectory = "/home/user/.config";
+  // Whether watches say that changes wake the event loop; a test that changes files then wakes
+  // the loop itself.
+  bool watchesWakeTheLoop = false;
 
  private:
   enum class Kind { kFile, kDirectory, kSpecial, kUnopenable };

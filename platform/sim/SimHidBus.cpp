@@ -139,6 +139,7 @@ std::optional<std::chrono::milliseconds> SimHidBus::LastReadTimeout() const {
 }
 
 std::vector<std::string> SimHidBus::InterfacePaths() {
+  ++looks_;
   std::vector<std::string> paths;
   for (const State::Slot& slot : state_->slots) {
     if (slot.plugged) paths.push_back(slot.path);

@@ -50,14 +50,23 @@ class SimHidBus final : public HidBus {
   int OpenDevices() const;
   std::optional<std::chrono::milliseconds> LastReadTimeout() const;
 
+  // While set, the bus says that it changes only after the event loop has woken, as a watched bus
+  // does; a test that plugs or unplugs then wakes the loop itself.
+  void SetChangesWakeTheLoop(bool wakes) { changesWakeTheLoop_ = wakes; }
+  // InterfacePaths calls so far.
+  int Looks() const { return looks_; }
+
   std::vector<std::string> InterfacePaths() override;
   Result<HidAttributes> ProbeAttributes(const std::string& path) override;
   Result<std::unique_ptr<HidDevice>> Open(const std::string& path) override;
+  bool ChangesWakeTheLoop() const override { return changesWakeTheLoop_; }
 
   struct State;
 
  private:
   std::shared_ptr<State> state_;
+  bool changesWakeTheLoop_ = false;
+  int looks_ = 0;
 };
 
 }  // namespace sv

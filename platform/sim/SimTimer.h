@@ -18,20 +18,29 @@ class SimTimer final : public TickTimer {
     running_ = true;
     held_ = false;
     dueWhileHeld_ = false;
+    asleep_ = false;
     ++starts_;
   }
   void Stop() override {
     running_ = false;
     held_ = false;
+    asleep_ = false;
     ++stops_;
   }
   void Hold() override {
     if (running_) held_ = true;
+    asleep_ = false;
   }
   bool Resume() override {
     if (!std::exchange(held_, false)) return false;
     return std::exchange(dueWhileHeld_, false);
   }
+
+  void SleepUntilTheLoopWakes() override {
+    if (running_ && !held_) asleep_ = true;
+  }
+  // What the event loop's waking does to a sleeping timer: its ticks go on.
+  void LoopWakes() { asleep_ = false; }
 
   // As Qt's queued call: after the tick being handled, at once when none is.
   void Defer(std::function<void()> step) override {
@@ -45,11 +54,12 @@ class SimTimer final : public TickTimer {
   // One tick, when the timer runs, then the interval until the next one passes; false when the
   // timer does not run, or when a tick is being handled: Qt does not fire a timer again while
   // its timeout is handled, so a modal window opened straight from a tick holds ticks back.
-  // While held, the interval passes and the tick falls due without reaching the agent.
+  // While held, the interval passes and the tick falls due without reaching the agent; while
+  // asleep, the interval passes.
   bool Fire() {
     if (!running_ || handlingTick_) return false;
-    if (held_) {
-      dueWhileHeld_ = true;
+    if (held_ || asleep_) {
+      if (held_) dueWhileHeld_ = true;
       if (onTimePassed) onTimePassed(std::chrono::milliseconds(intervalMs_));
       return true;
     }
@@ -71,6 +81,7 @@ class SimTimer final : public TickTimer {
 
   bool running() const { return running_; }
   bool held() const { return held_; }
+  bool asleep() const { return asleep_; }
   int intervalMs() const { return intervalMs_; }
   int starts() const { return starts_; }
   int stops() const { return stops_; }
@@ -82,6 +93,7 @@ class SimTimer final : public TickTimer {
   bool running_ = false;
   bool held_ = false;
   bool dueWhileHeld_ = false;
+  bool asleep_ = false;
   int intervalMs_ = 0;
   int starts_ = 0;
   int stops_ = 0;

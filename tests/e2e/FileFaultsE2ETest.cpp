@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "FaultFixture.h"
 #include "TestReceiver.h"
@@ -217,6 +218,25 @@ void Click(unsigned long window, int x, int y) {
 // be written. The files are changed on disk after the setup tool has read them, so that a save
 // that went through would show; a failed one leaves them byte for byte, says why in a box (whose
 // text the setup tool also prints on standard error), and leaves the window open.
+// Without its receiver the agent's ticks sleep until something changes: a hand edit made
+// meanwhile (written in place, with LF line ends) is read, and the receiver plugged in after it
+// is linked on the next tick.
+TEST_F(FileFaultsE2E, WithoutItsReceiverTheAgentReadsAHandEditAndLinksTheReceiverWhenItComes) {
+  receiver_.Stream(50ms);
+  ASSERT_TRUE(StartAgent(agent_));
+  ASSERT_TRUE(agent_.Next(StartsWith("receiver not found at " + Socket()), 20s))
+      << agent_.Transcript();
+  std::this_thread::sleep_for(1500ms);  // past the icon's delay: nothing is left for a tick
+
+  std::string edited = MappingWithClass("svedited");
+  std::erase(edited, '\r');
+  std::ofstream(ConfigPath("mapping.txt"), std::ios::trunc) << edited;
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(receiver_.Plug()) << std::strerror(errno);
+  ASSERT_TRUE(agent_.Next(Is("receiver connected: " + Socket()), 2s)) << agent_.Transcript();
+  EXPECT_EQ(ProgramButton1(), "program button 0 (0x02000000): no window of class svedited");
+}
+
 TEST_F(FileFaultsE2E, SavesThatCannotBeWrittenKeepTheOldFilesAndSayWhy) {
   struct Case {
     const char* name;

@@ -222,13 +222,17 @@ TEST_F(LinuxFilesTest, AWatchFedByTheEventLoopSeesAChangeOnceTheLoopHasRun) {
   LinuxFiles agentFiles(WatchNotice::kEventLoop);
   auto watch = agentFiles.WatchDirectory(At("config"));
   EXPECT_FALSE(watch->ChangedSinceLastAsked());
+  EXPECT_TRUE(watch->ChangesWakeTheLoop());
+  EXPECT_FALSE(files.WatchDirectory(At("config"))->ChangesWakeTheLoop()) << "read on each ask";
 
   std::ofstream(At("config/mapping.txt")) << "map";
   EXPECT_FALSE(watch->ChangedSinceLastAsked()) << "seen before the loop ran";
   QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   // Not read by the loop: a second look of the loop leaves it waiting for the ask.
   QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_FALSE(watch->ChangesWakeTheLoop()) << "a change waits for the ask";
   EXPECT_TRUE(watch->ChangedSinceLastAsked());
+  EXPECT_TRUE(watch->ChangesWakeTheLoop());
   EXPECT_FALSE(watch->ChangedSinceLastAsked()) << "asked again";
 
   // After an ask the loop watches again.
@@ -240,6 +244,10 @@ TEST_F(LinuxFilesTest, AWatchFedByTheEventLoopSeesAChangeOnceTheLoopHasRun) {
 }
 
 TEST_F(LinuxFilesTest, AWatchWithoutItsDirectorySaysChangedNowAndThen) {
+  test::TestApplication<QCoreApplication>("LinuxFilesTest");
+  EXPECT_FALSE(
+      LinuxFiles(WatchNotice::kEventLoop).WatchDirectory(At("missing"))->ChangesWakeTheLoop())
+      << "no change of a missing directory wakes the loop";
   auto never = files.WatchDirectory(At("missing"));
   EXPECT_TRUE(never->ChangedSinceLastAsked());
   EXPECT_FALSE(never->ChangedSinceLastAsked());  // the next look is a second away

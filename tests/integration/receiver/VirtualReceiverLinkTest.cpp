@@ -221,6 +221,28 @@ TEST_F(VirtualReceiverLinkTest, AReceiverPluggedInLaterIsFoundOnTheNextTick) {
   EXPECT_TRUE(link.IsReceiverConnected());
 }
 
+// Without a socket nothing can be found until the loop hears of one in its directory; with a
+// socket there, the next look may succeed without any change (a remote that served another
+// client), so the bus promises nothing then.
+TEST(VirtualReceiverBus, ChangesWakeTheLoopOnlyWhileNoSocketIsThere) {
+  App();
+  TemporaryDirectory directory;
+  const std::string path = directory.Path() + "/receiver";
+  auto bus = MakeVirtualReceiverBus(path, WatchNotice::kEventLoop);
+  EXPECT_FALSE(bus->ChangesWakeTheLoop()) << "before the first look";
+  EXPECT_TRUE(bus->InterfacePaths().empty());
+  EXPECT_TRUE(bus->ChangesWakeTheLoop());
+
+  RemoteProcess remote(path);
+  ASSERT_TRUE(remote.Ready());
+  for (int i = 0; i < 200 && bus->ChangesWakeTheLoop(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  EXPECT_FALSE(bus->ChangesWakeTheLoop()) << "the loop did not hear of the socket";
+  EXPECT_EQ(bus->InterfacePaths(), std::vector<std::string>{path});
+  EXPECT_FALSE(bus->ChangesWakeTheLoop()) << "a socket is there";
+}
+
 TEST_F(VirtualReceiverLinkTest, AHundredUnplugsAndReplugsLeaveItConnectedWithoutLeaks) {
   RemoteProcess remote(socketPath);
   ASSERT_TRUE(link.ConnectReceiver());

@@ -104,6 +104,28 @@ TEST_F(WatchedHidBusTest, ANewLookProbesAgain) {
   EXPECT_EQ(inner->probes, 2);
 }
 
+// Says whether changes wake the loop as it is told.
+class ToldWatch final : public DirectoryWatch {
+ public:
+  explicit ToldWatch(const bool& wakes) : wakes_(wakes) {}
+  bool ChangedSinceLastAsked() override { return false; }
+  bool ChangesWakeTheLoop() const override { return wakes_; }
+
+ private:
+  const bool& wakes_;
+};
+
+TEST(WatchedHidBus, ChangesWakeTheLoopOnceItHasLookedAndAsLongAsItsWatchSaysSo) {
+  bool watchWakes = true;
+  auto bus =
+      MakeWatchedHidBus(std::make_unique<CountingBus>(), std::make_unique<ToldWatch>(watchWakes));
+  EXPECT_FALSE(bus->ChangesWakeTheLoop()) << "before the first look";
+  (void)bus->InterfacePaths();
+  EXPECT_TRUE(bus->ChangesWakeTheLoop());
+  watchWakes = false;
+  EXPECT_FALSE(bus->ChangesWakeTheLoop());
+}
+
 TEST(WatchedHidBus, ADirectoryThatCannotBeWatchedIsLookedAtOnceASecond) {
   auto counting = std::make_unique<CountingBus>();
   CountingBus* inner = counting.get();

@@ -297,5 +297,31 @@ TEST(QtTickTimer, AShortHoldKeepsTheNextTickAtItsPlannedTime) {
   EXPECT_LT(*second, 600);  // 650 had the hold started the interval again
 }
 
+// A sleeping timer ticks again only once the event loop has woken (here for another timer), and
+// then at a time on its grid.
+TEST(QtTickTimer, ASleepingTimerTicksAgainOnceTheLoopWokeAndOnItsGrid) {
+  test::TestApplication<QApplication>("PowerAndDesktopTest");
+  QtTickTimer timer;
+  QEventLoop loop;
+  QElapsedTimer sinceFirst;
+  std::optional<qint64> second;
+  int ticks = 0;
+  timer.Start(100, [&] {
+    if (++ticks == 1) {
+      sinceFirst.start();
+      timer.SleepUntilTheLoopWakes();
+      QTimer::singleShot(450, [] {});
+    } else if (ticks == 2) {
+      second = sinceFirst.elapsed();
+      loop.quit();
+    }
+  });
+  QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+  loop.exec();
+  timer.Stop();
+  ASSERT_TRUE(second.has_value());
+  EXPECT_GE(*second, 490);  // the first slot after the loop woke at 450 ms
+}
+
 }  // namespace
 }  // namespace sv

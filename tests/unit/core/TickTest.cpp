@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "AgentFixture.h"
 
 namespace sv::testing {
@@ -152,6 +154,78 @@ TEST_F(TickLoop, AFileThatBecomesUnreadableKeepsTheTableAndShowsNothing) {
     EXPECT_EQ(agent.configuration().programs()[i].map, before[i].map);
   }
   EXPECT_EQ(before[1].map.appClass, "PlayerB");
+}
+
+// A laptop runs the agent all day without the receiver: once nothing is left to show, the
+// ticks sleep until the event loop hears of a change, and the next tick finds what changed.
+TEST_F(TickLoop, WithoutAReceiverTheTicksSleepUntilTheLoopHearsOfAChange) {
+  sim.hid.SetChangesWakeTheLoop(true);
+  sim.files.watchesWakeTheLoop = true;
+  sim.hid.Unplug(kReceiver);
+  StartOrFail();
+  IdleTick();
+  ASSERT_TRUE(sim.timer.asleep());
+  const int looks = sim.hid.Looks();
+  for (int tick = 0; tick < 5; ++tick) IdleTick();
+  EXPECT_EQ(sim.hid.Looks(), looks);
+
+  WriteDevice({{{"Player B", "/usr/bin/player-b"}, {"None", "Not Set"}, {"None", "Not Set"}}}, 9);
+  sim.timer.LoopWakes();
+  IdleTick();  // the save is seen; the reload runs as a step after the tick
+  EXPECT_EQ(agent.configuration().mouseSpeed(), 9);
+  EXPECT_TRUE(sim.timer.asleep());
+
+  sim.hid.Plug(kReceiver, kReceiverIds);
+  sim.timer.LoopWakes();
+  IdleTick();
+  EXPECT_TRUE(agent.link().IsReceiverConnected());
+  EXPECT_FALSE(sim.timer.asleep());
+}
+
+// The ticks go on while one of them could still find or show something without the event loop
+// hearing of it.
+TEST_F(TickLoop, TheTicksStayAwakeWhileATickCouldStillFindOrShowSomething) {
+  struct Case {
+    const char* state;
+    std::function<void(AgentBench&)> arrange;
+  };
+  const Case cases[] = {
+      {"the bus cannot tell when it changes",
+       [](AgentBench& b) { b.sim.hid.SetChangesWakeTheLoop(false); }},
+      {"a receiver is found but refused",
+       [](AgentBench& b) { b.sim.hid.Plug(kReceiver, kReceiverIds, 1); }},  // too short a report
+      {"a configuration file is missing",
+       [](AgentBench& b) { b.sim.files.Remove(b.paths.mapFile); }},
+      {"the receiver is linked", [](AgentBench& b) { b.sim.hid.Plug(kReceiver, kReceiverIds); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    AgentBench bench;
+    bench.sim.hid.SetChangesWakeTheLoop(true);
+    bench.sim.files.watchesWakeTheLoop = true;
+    bench.sim.hid.Unplug(kReceiver);
+    bench.StartOrFail();
+    c.arrange(bench);
+    for (int tick = 0; tick < 3; ++tick) bench.IdleTick();
+    EXPECT_FALSE(bench.sim.timer.asleep());
+  }
+}
+
+// Unplugged while linked, the icon still shows the receiver: the ticks count the delay, change
+// the icon, and only then sleep.
+TEST_F(TickLoop, AnUnpluggedReceiversIconChangesBeforeTheTicksSleep) {
+  sim.hid.SetChangesWakeTheLoop(true);
+  sim.files.watchesWakeTheLoop = true;
+  StartOrFail();
+  sim.hid.Unplug(kReceiver);
+  int ticks = 0;
+  while (!sim.timer.asleep() && ticks < 100) {
+    IdleTick();
+    ++ticks;
+  }
+  EXPECT_EQ(tray.iconStates, (std::vector<bool>{true, false}));
+  EXPECT_GE(ticks, 52);
+  EXPECT_LT(ticks, 100);
 }
 
 TEST_F(TickLoop, TicksKeepRunningInsideAWarningBox) {
