@@ -771,7 +771,7 @@ int main(int argc, char** argv) {
 
   receiver.Unplug();
   if (!sonavista.WaitForLine("receiver disconnected", [] {})) Fail("the agent did not let go");
-  Idle(500ms, [] {});
+  Idle(1s, [] {});  // past the icon's delay of 51 ticks: the icon has changed
   auto cpu = CpuTime(sonavista.pid());
   Idle(idleSpan, [] {});
   cpu = CpuTime(sonavista.pid()) - cpu;
