@@ -526,6 +526,7 @@ long SystemCalls(pid_t pid, Clock::duration span, const std::function<void()>& i
     kill(strace.pid(), SIGINT);
   }
   std::ifstream summary(out);
+  if (!summary) return -1;
   for (std::string line; std::getline(summary, line);) {
     if (line.find("total") == std::string::npos) continue;
     // "100.00    0.001234           5       240        12 total": the fourth column.
@@ -535,7 +536,7 @@ long SystemCalls(pid_t pid, Clock::duration span, const std::function<void()>& i
     fields >> percent >> seconds >> usecs >> calls;
     return calls;
   }
-  return -1;
+  return 0;  // strace writes no total when it saw no call
 }
 
 // The X requests of every client that connects through xtrace's proxy display, as xtrace logs
