@@ -158,16 +158,21 @@ class Receiver {
   // When the agent had read the last press (noticed while serving), if it had.
   std::optional<Clock::time_point> PressRead() const { return pressRead_; }
 
-  // How long serving may wait: briefly while a press waits to be read, so that the read is timed,
+  // How long serving may wait: while reads are timed, briefly while a press waits to be read;
   // otherwise until the next idle report is due. The harness must not keep the two cores busy
   // itself while it times the agent.
   Clock::duration Nap() const {
     if (client_ < 0) return 5ms;
-    if (pressSent_ && !pressRead_) return 100us;
+    if (timeReads_ && pressSent_ && !pressRead_) return 100us;
     return std::clamp<Clock::duration>(nextSlot_ - Clock::now(), 0ns, 5ms);
   }
 
   bool Connected() const { return client_ >= 0; }
+
+  // Whether serving looks often enough to tell when the agent read a press. Those looks wake the
+  // harness every 0.1 ms while a press waits, which costs the agent's cores enough to show in the
+  // slowest presses, so presses are timed without them.
+  void TimeReads(bool on) { timeReads_ = on; }
 
   // How often an idle report goes: one per tick, or slower to make each read wait.
   void SetPeriod(std::chrono::milliseconds period) { period_ = period; }
@@ -193,6 +198,7 @@ class Receiver {
   Clock::time_point nextSlot_{};
   std::optional<Clock::time_point> pressSent_;
   std::optional<Clock::time_point> pressRead_;
+  bool timeReads_ = false;
 };
 
 // The player: a mapped window of kPlayerClass with the focus, noting when Space arrives.
@@ -727,9 +733,13 @@ int main(int argc, char** argv) {
   // report that a press adds waiting in the device for good), and one report per tick slot.
   auto pressesAndIdle = [&](const std::string& suffix) {
     measure(5, pressButton);  // the player is found, the pace settles
+    PrintLatencies("agent" + suffix, measure(presses, pressButton), presses);
+    const int timedReads = std::max(presses / 2, 1);
+    receiver.TimeReads(true);
     std::vector<double> actions;
-    PrintLatencies("agent" + suffix, measure(presses, pressButton, &actions), presses);
-    PrintLatencies("agent_action" + suffix, actions, presses);
+    measure(timedReads, pressButton, &actions);
+    receiver.TimeReads(false);
+    PrintLatencies("agent_action" + suffix, actions, timedReads);
     Idle(500ms, serve, nap);
     auto cpu = CpuTime(sonavista.pid());
     Idle(idleSpan, serve, nap);
