@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "AgentInstallation.h"
+#include "BuildVersion.h"
 #include "ConfigFile.h"
 #include "DesktopProbe.h"
 #include "LineProcess.h"
@@ -21,7 +22,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using desktop::Point;
 
-constexpr char kSetupWindowTitle[] = "Sonavista - Device Setup V1.0.9";
+constexpr char kSetupWindowTitle[] = "Sonavista - Device Setup V" SV_VERSION;
 constexpr char kApplicationTitle[] = "Sonavista - Device Setup";
 
 // Two players; their App_File names are not installed, so a user points the setup tool at the
