@@ -15,8 +15,8 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 
-scripts/install-deps.sh
-scripts/build.sh >/dev/null
+scripts/install-deps.sh build bench
+scripts/build.sh --bench >/dev/null
 
 runs=()
 for run in 1 2; do
