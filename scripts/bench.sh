@@ -37,11 +37,11 @@ times() {
 }
 # ratios: the peer's press time over the agent's at the median and at p99, run by run.
 ratios() {
-  local run out=()
+  local run cells=()
   for run in "${runs[@]}"; do
-    out+=("$(times xbindkeys_xdotool_p50_ms agent_p50_ms "$run"), $(times xbindkeys_xdotool_p99_ms agent_p99_ms "$run")")
+    cells+=("$(times xbindkeys_xdotool_p50_ms agent_p50_ms "$run"), $(times xbindkeys_xdotool_p99_ms agent_p99_ms "$run")")
   done
-  echo "${out[0]} / ${out[1]}"
+  echo "${cells[0]} / ${cells[1]}"
 }
 
 {
