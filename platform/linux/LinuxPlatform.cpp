@@ -13,9 +13,9 @@
 #include "QtPause.h"
 #include "QtTickTimer.h"
 #include "VirtualReceiverBus.h"
-#include "WaylandServices.h"
+#include "WlrootsSession.h"
 #include "X11KeyboardState.h"
-#include "X11Services.h"
+#include "X11Session.h"
 #include "X11WindowSystem.h"
 
 namespace sv {

@@ -24,7 +24,7 @@
 #include "X11Connection.h"
 #include "X11InputSynth.h"
 #include "X11Keymap.h"
-#include "X11Services.h"
+#include "X11Session.h"
 #include "X11WindowSystem.h"
 
 extern char** environ;

@@ -15,7 +15,7 @@
 #include "Agent.h"
 #include "SimPlatform.h"
 #include "TrayForm.h"
-#include "X11Services.h"
+#include "X11Session.h"
 #include "tray/TrayFixture.h"
 
 namespace sv {

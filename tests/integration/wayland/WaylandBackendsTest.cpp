@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "../Support.h"
-#include "WaylandServices.h"
+#include "WlrootsSession.h"
 
 extern char** environ;
 

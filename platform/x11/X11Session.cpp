@@ -1,4 +1,4 @@
-#include "X11Services.h"
+#include "X11Session.h"
 
 #include <X11/extensions/XTest.h>
 

@@ -1,4 +1,4 @@
-#include "WaylandServices.h"
+#include "WlrootsSession.h"
 
 #include <cstdlib>
 #include <string_view>
