@@ -1,29 +1,33 @@
 #include "WlrootsSession.h"
 
-#include <cstdlib>
-#include <string_view>
-
 #include "WaylandConnection.h"
 #include "WaylandInputSynth.h"
 #include "WaylandKeyboardState.h"
 #include "WaylandKeymap.h"
+#include "WaylandSession.h"
 #include "WaylandWindowSystem.h"
 
 namespace sv {
 
-bool InWaylandSession() {
-  const char* display = std::getenv("WAYLAND_DISPLAY");
-  const char* type = std::getenv("XDG_SESSION_TYPE");
-  return (display != nullptr && *display != '\0') ||
-         (type != nullptr && std::string_view(type) == "wayland");
-}
-
-WaylandServices OpenWaylandServices(bool withInput) {
-  WaylandServices services;
+SessionServices OpenWlrootsSession(bool withInput) {
+  SessionServices services;
+  services.description =
+      "Wayland (virtual keyboard, virtual pointer and toplevel list of the compositor)";
+  if (!InWaylandSession()) {
+    services.status = Error{"this is not a Wayland session (WAYLAND_DISPLAY is not set)"};
+    return services;
+  }
   auto connection = WaylandConnection::Open();
   services.status = connection->status();
-  services.missing = connection->missing();
-  if (!services.status) return services;
+  if (!services.status) {
+    services.problems = connection->missing();
+    if (services.problems.empty()) {
+      services.problems.push_back(
+          services.status.error().message +
+          ": key strokes, the mouse and window control reach only XWayland windows");
+    }
+    return services;
+  }
   auto keymap = std::make_shared<const WaylandKeymap>();
   auto held = std::make_shared<HeldKeys>();
   if (withInput) services.input = std::make_unique<WaylandInputSynth>(connection, keymap, held);

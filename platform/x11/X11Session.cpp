@@ -2,6 +2,7 @@
 
 #include <X11/extensions/XTest.h>
 
+#include "WaylandSession.h"
 #include "X11Connection.h"
 #include "X11InputSynth.h"
 #include "X11KeyboardState.h"
@@ -9,16 +10,22 @@
 
 namespace sv {
 
-X11Services OpenX11Services() {
+SessionServices OpenX11Session(bool withInput) {
+  SessionServices services;
   auto connection = X11Connection::Open();
-  Result<void> status = connection->status();
-  int event = 0, error = 0, major = 0, minor = 0;
-  if (status.ok() && !XTestQueryExtension(connection->display(), &event, &error, &major, &minor)) {
-    status = Error{"the X server has no XTest extension: no key strokes or mouse input"};
+  services.status = connection->status();
+  if (withInput) {
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (services.status &&
+        !XTestQueryExtension(connection->display(), &event, &error, &major, &minor)) {
+      services.status = Error{"the X server has no XTest extension: no key strokes or mouse input"};
+    }
+    services.input = std::make_unique<X11InputSynth>(connection);
   }
-  return X11Services{std::make_unique<X11InputSynth>(connection),
-                     std::make_unique<X11WindowSystem>(connection),
-                     std::make_unique<X11KeyboardState>(connection), std::move(status)};
+  services.windows = std::make_unique<X11WindowSystem>(connection);
+  services.keyboard = std::make_unique<X11KeyboardState>(connection);
+  services.description = InWaylandSession() ? "X11 through XWayland" : "X11";
+  return services;
 }
 
 }  // namespace sv

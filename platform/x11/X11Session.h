@@ -1,24 +1,13 @@
 #pragma once
 
-#include <memory>
-
-#include "InputSynth.h"
-#include "KeyboardState.h"
-#include "Result.h"
-#include "WindowSystem.h"
+#include "SessionBackend.h"
 
 namespace sv {
 
-// The services that go through the X display, sharing one connection.
-struct X11Services {
-  std::unique_ptr<InputSynth> input;
-  std::unique_ptr<WindowSystem> windows;
-  std::unique_ptr<KeyboardState> keyboard;
-  // Why there is no display, if there is none. The services are then still there, inert: they
-  // send nothing, find no window and name no key.
-  Result<void> status;
-};
-
-X11Services OpenX11Services();
+// The session backend of an X display (on Wayland: XWayland), its services sharing one
+// connection. It serves every session, so it comes last in the list: without a display its
+// services are inert and the status says why; without the XTest extension the windows work but
+// key strokes and the pointer do not.
+SessionServices OpenX11Session(bool withInput);
 
 }  // namespace sv
