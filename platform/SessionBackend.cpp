@@ -1,6 +1,7 @@
 #include "SessionBackend.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace sv {
