@@ -141,9 +141,10 @@ until_true 10 bash -c "! kill -0 $agent 2>/dev/null" || fail "Exit did not end t
 XDG_DATA_HOME=$dir/share "$dir/keyloom" >"$dir/keyloom.log" 2>&1 &
 setup=$!
 pids+=("$setup")
-until_true 15 window_titled "Sonavista - Device Setup V1.0.9" ||
+setup_title="Sonavista - Device Setup V$("$dir/keyloom" --version | cut -d' ' -f2)"
+until_true 15 window_titled "$setup_title" ||
   fail "no Device Setup window: $(cat "$dir/keyloom.log")"
-device_setup=$(window_titled "Sonavista - Device Setup V1.0.9")
+device_setup=$(window_titled "$setup_title")
 # The pointer away from the window, so that it stands over no button.
 xdotool mousemove 5 1000
 import -window root -crop "$(frame_of "$device_setup")" +repage "$out/device-setup.png"

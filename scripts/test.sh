@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-scripts/build.sh --sanitize
+scripts/install-deps.sh build test bench
+scripts/build.sh --bench --sanitize
 scripts/fuzz.sh --build-only
 
 status=0

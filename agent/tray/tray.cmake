@@ -1,7 +1,5 @@
 # The tray form and its dialogs: presenters on the agent core, thin Qt views, the icons built in.
 target_link_libraries(sv_agent_tray PUBLIC sv_agent_core Qt6::Widgets Qt6::DBus)
-target_compile_definitions(sv_agent_tray PRIVATE SV_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
-  SV_VERSION_MINOR=${PROJECT_VERSION_MINOR} SV_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 qt_add_resources(sv_agent_tray tray_icons PREFIX /icons BASE ${PROJECT_SOURCE_DIR}/data/icons
   FILES ${PROJECT_SOURCE_DIR}/data/icons/program.svg
         ${PROJECT_SOURCE_DIR}/data/icons/receiver-connected.svg

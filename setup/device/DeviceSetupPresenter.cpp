@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "BuildVersion.h"
 #include "DeviceFile.h"
 #include "SlotFace.h"
 #include "SpeedSlider.h"

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "BuildVersion.h"
 #include "Remote.h"
 
 namespace sv::remote {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BuildVersion.h"
 #include "DeviceSetupWindow.h"
 #include "MapEditorWindow.h"
 #include "MessageWindow.h"
@@ -57,7 +58,7 @@ class DeviceSetupWindowTest : public ::testing::Test, WithApp {
 TEST_F(DeviceSetupWindowTest, TheWindowAsDesigned) {
   LoadOrFail();
   EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(window.windowTitle(), "Sonavista - Device Setup V1.0.9");
+  EXPECT_EQ(window.windowTitle(), "Sonavista - Device Setup V" SV_VERSION);
   EXPECT_EQ(window.size(), QSize(515, 532));
   EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);

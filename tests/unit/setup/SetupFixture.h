@@ -129,7 +129,7 @@ struct SetupBench {
   SetupServices services{sim.platform, messageView, paths,
                          [this](std::string_view text) { reported.emplace_back(text); }};
   FakeDeviceSetupView view{sim.windows};
-  DeviceSetupPresenter presenter{services, view, {1, 0, 9}};
+  DeviceSetupPresenter presenter{services, view, BuiltSetupVersion()};
 };
 
 class SetupFixture : public ::testing::Test, public SetupBench {};
