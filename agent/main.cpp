@@ -19,6 +19,7 @@
 #include "LinuxFiles.h"
 #include "LinuxPlatform.h"
 #include "LockFileInstance.h"
+#include "SessionBackends.h"
 #include "TrayForm.h"
 
 namespace {
@@ -114,7 +115,8 @@ int RunAgent(int argc, char** argv, const Options& options) {
   app.setQuitOnLastWindowClosed(false);
   app.setApplicationName("sonavista");
 
-  sv::LinuxPlatform system = sv::MakeLinuxPlatform({options.virtualReceiver});
+  sv::LinuxPlatform system =
+      sv::MakeLinuxPlatform({options.virtualReceiver, sv::SessionBackends()});
   for (const auto& problem : system.problems) std::cerr << "sonavista: " << problem << '\n';
 
   sv::AgentHooks hooks;

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "VirtualKeyCodes.h"
+
 namespace sv {
 
-// Virtual-key codes of the modifier keys an action code can hold.
-inline constexpr std::uint8_t kVirtualKeyShift = 0x10;
-inline constexpr std::uint8_t kVirtualKeyCtrl = 0x11;
-inline constexpr std::uint8_t kVirtualKeyAlt = 0x12;
+// The modifier keys an action code can hold are kVirtualKeyShift, kVirtualKeyCtrl and
+// kVirtualKeyAlt.
 
 // An action code is the eight-character text after "_ACTION = " in mapping.txt. Read as one
 // hexadecimal number (the action value), byte 0 is the key's virtual-key code and bytes 1 to 3

@@ -169,11 +169,11 @@ const std::array<std::string, 256>& KeyNameTable() {
 
 std::string_view ModifierPrefix(std::uint32_t modifierPart) {
   switch (modifierPart) {
-    case 0x10:
+    case kVirtualKeyShift:
       return "SHIFT- ";
-    case 0x11:
+    case kVirtualKeyCtrl:
       return "CTRL- ";
-    case 0x12:
+    case kVirtualKeyAlt:
       return "ALT- ";
     case 0x1011:
       return "CTRL-SHIFT- ";

@@ -10,6 +10,7 @@
 #include "LinuxPlatform.h"
 #include "MapEditorWindow.h"
 #include "MessageWindow.h"
+#include "SessionBackends.h"
 #include "SetupStartup.h"
 
 namespace {
@@ -43,7 +44,7 @@ int RunSetupTool(int argc, char** argv) {
   app.setApplicationName("keyloom");
   app.setWindowIcon(QIcon(":/icons/keyloom.svg"));
 
-  sv::LinuxPlatform system = sv::MakeSetupToolPlatform();
+  sv::LinuxPlatform system = sv::MakeSetupToolPlatform(sv::SessionBackends());
   for (const auto& problem : system.problems) std::cerr << "keyloom: " << problem << '\n';
   sv::MessageWindow messages;
   const sv::ConfigPaths paths = sv::ConfigPaths::ForUser(*system.platform.files);

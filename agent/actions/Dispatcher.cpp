@@ -99,9 +99,10 @@ void Dispatcher::ApplyVolumeRule(std::uint8_t index) {
       volume_.ToggleMute();
       // The toggle writes 1 over 0, 0 over 1 and any other value back as it was.
       const std::int32_t read = volume_.CurrentMute();
-      SayVolumeChange(0x03000002, read == 0   ? "muted"
-                                  : read == 1 ? "unmuted"
-                                              : "mute value " + std::to_string(read) + " kept");
+      SayVolumeChange(ButtonCode(kVolumeKey, 2),
+                      read == 0   ? "muted"
+                      : read == 1 ? "unmuted"
+                                  : "mute value " + std::to_string(read) + " kept");
     }
     return;
   }
@@ -115,9 +116,10 @@ void Dispatcher::ApplyVolumeRule(std::uint8_t index) {
     volume_.VolumeDown();
   }
   state_.volumeRepeatCounter = delays_.volume;
-  SayVolumeChange(0x03000000u | index, (volume_.LastStepMoved() ? "set to " : "already at ") +
-                                           std::to_string(volume_.CurrentVolume()) + " of " +
-                                           std::to_string(kVolumeMax));
+  SayVolumeChange(ButtonCode(kVolumeKey, index),
+                  (volume_.LastStepMoved() ? "set to " : "already at ") +
+                      std::to_string(volume_.CurrentVolume()) + " of " +
+                      std::to_string(kVolumeMax));
 }
 
 void Dispatcher::SayVolumeChange(std::uint32_t code, const std::string& outcome) {
@@ -172,7 +174,8 @@ void Dispatcher::RunProgramButton(std::uint8_t index, const ProgramTable& progra
   auto current = static_cast<std::size_t>(state_.currentProgram);
   if (index >= kActionSlots || current >= programs.size()) return;
   const ProgramEntry& program = programs[current];
-  const ProgramStroke stroke{0x02000000u | index, ParseActionCode(program.map.actionCodes[index]),
+  const ProgramStroke stroke{ButtonCode(kProgramButton, index),
+                             ParseActionCode(program.map.actionCodes[index]),
                              program.map.actionCodes[index], program.map.appClass};
   if (stroke.value == 0) return;
   // Program buttons never start a program: without its window the press is consumed.
@@ -221,7 +224,7 @@ void Dispatcher::SendProgramStroke(const ProgramStroke& stroke, WindowId window,
 void Dispatcher::PressApplicationKey(std::uint8_t index, const ProgramTable& programs) {
   if (index >= programs.size()) return;
   const ProgramEntry& program = programs[index];
-  const std::uint32_t code = 0x01000000u | index;
+  const std::uint32_t code = ButtonCode(kApplicationKey, index);
   if (program.name == "None" || program.map.programId == -1) return;
   if (!platform_.files->EntryExists(program.path)) {
     Fail(code, "cannot start " + program.path + ": no such file");

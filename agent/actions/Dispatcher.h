@@ -7,6 +7,7 @@
 
 #include "AgentControls.h"
 #include "AgentWindows.h"
+#include "ButtonCode.h"
 #include "Files.h"
 #include "MediaKeys.h"
 #include "MouseControl.h"
@@ -15,18 +16,6 @@
 #include "VolumeControl.h"
 
 namespace sv {
-
-// Button code kinds, the top byte of a code.
-enum ButtonKind : std::uint8_t {
-  kApplicationKey = 1,
-  kProgramButton = 2,
-  kVolumeKey = 3,
-  kMouseReport = 4,
-  kPowerKey = 5,
-};
-
-inline std::uint8_t KindOf(std::uint32_t code) { return static_cast<std::uint8_t>(code >> 24); }
-inline std::uint8_t IndexOf(std::uint32_t code) { return static_cast<std::uint8_t>(code); }
 
 // The button's name ("program button 2", "volume up", "left button"), indexes counted from 0.
 std::string ButtonName(std::uint32_t code);

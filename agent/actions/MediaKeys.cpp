@@ -28,13 +28,13 @@ std::string FileStem(const std::string& path) {
 std::optional<MediaCommand> MediaCommandOf(std::uint32_t actionValue) {
   if (ActionModifierPart(actionValue) != 0) return std::nullopt;
   switch (ActionKey(actionValue)) {
-    case 0xB3:
+    case kVirtualKeyPlayPause:
       return MediaCommand::PlayPause;
-    case 0xB2:
+    case kVirtualKeyStop:
       return MediaCommand::Stop;
-    case 0xB0:
+    case kVirtualKeyNextTrack:
       return MediaCommand::Next;
-    case 0xB1:
+    case kVirtualKeyPreviousTrack:
       return MediaCommand::Previous;
     default:
       return std::nullopt;

@@ -21,9 +21,12 @@ Agent::Agent(Platform& platform, TrayIcon& tray, AgentWindows& windows, AgentHoo
             std::cerr << "sonavista: " << message << (message.empty() ? "" : ": ") << reason
                       << '\n';
           }),
-      link_(*platform.hid, shownState_, [this] {
-        if (dispatcher_) dispatcher_->LinkClosed();
-      }) {
+      link_(
+          *platform.hid,
+          [this] {
+            if (dispatcher_) dispatcher_->LinkClosed();
+          },
+          [this](bool connected) { iconChange_ = connected != shownState_; }) {
   if (hooks_.log) link_.SetLog(hooks_.log);
 }
 
@@ -141,26 +144,26 @@ void Agent::Dispatch(std::uint32_t code) {
 }
 
 void Agent::FinishTick() {
-  if (link_.ChangeFlag()) {
+  if (iconChange_) {
     if (iconDelayCounter_ <= kIconDelayTicks - 1) {
       ++iconDelayCounter_;
     } else {
-      tray_.SetTrayIconState(link_.ConnectedFlag());
-      link_.ClearChangeFlag();
-      shownState_ = link_.ConnectedFlag();
+      shownState_ = link_.IsReceiverConnected();
+      tray_.SetTrayIconState(shownState_);
+      iconChange_ = false;
       iconDelayCounter_ = 0;
     }
   }
   if (iconRefresh_) {
-    tray_.SetTrayIconState(link_.ConnectedFlag());
+    tray_.SetTrayIconState(link_.IsReceiverConnected());
     iconRefresh_ = false;
   }
   if (std::exchange(tickDue_, false) && timerRunning_) return TickProc();
   // With no receiver to find and nothing left to show, the next ticks would find what this one
   // did until the event loop hears of a change (a device node, a configuration file): sparing
   // their wake-ups matters on a laptop that runs all day without the receiver.
-  if (timerRunning_ && !link_.ChangeFlag() && !iconRefresh_ &&
-      link_.NothingToFindUntilTheLoopWakes() && configuration_.ChangesWakeTheLoop()) {
+  if (timerRunning_ && !iconChange_ && !iconRefresh_ && link_.NothingToFindUntilTheLoopWakes() &&
+      configuration_.ChangesWakeTheLoop()) {
     platform_.timer->SleepUntilTheLoopWakes();
   }
 }
@@ -179,7 +182,7 @@ void Agent::OnSuspend() {
 void Agent::OnResume() {
   dispatcher_->state().previousButtonCode = 0;
   iconRefresh_ = true;
-  link_.RaiseChangeFlag();
+  iconChange_ = true;
   StartTimer();
 }
 

@@ -58,6 +58,8 @@ class Agent final : public AgentControls {
 
   bool TimerRunning() const { return timerRunning_; }
   bool IconShowsConnected() const { return shownState_; }
+  // Whether the icon is to follow a change of the link once the delay has passed.
+  bool IconChangePending() const { return iconChange_; }
   std::int32_t OsCode() const { return osCode_; }
   const AgentConfiguration& configuration() const { return configuration_; }
   ReceiverLink& link() { return link_; }
@@ -79,7 +81,9 @@ class Agent final : public AgentControls {
   AgentWindows& windows_;
   AgentHooks hooks_;
   AgentConfiguration configuration_;
+  // The picture the tray icon shows, and whether it is to change: the link says when it settles.
   bool shownState_ = false;
+  bool iconChange_ = false;
   ReceiverLink link_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::int32_t osCode_ = 0;

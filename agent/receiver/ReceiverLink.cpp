@@ -41,9 +41,9 @@ Result<std::string> FindReceiverPath(HidBus& bus, std::uint16_t vendorId, std::u
   return Error{std::move(message)};
 }
 
-ReceiverLink::ReceiverLink(HidBus& bus, const bool& iconShowsConnected,
-                           std::function<void()> onClosed)
-    : bus_(bus), iconShowsConnected_(iconShowsConnected), onClosed_(std::move(onClosed)) {}
+ReceiverLink::ReceiverLink(HidBus& bus, std::function<void()> onClosed,
+                           std::function<void(bool connected)> onSettled)
+    : bus_(bus), onClosed_(std::move(onClosed)), onSettled_(std::move(onSettled)) {}
 
 ReceiverLink::~ReceiverLink() = default;
 
@@ -96,9 +96,9 @@ bool ReceiverLink::ConnectReceiver() {
       ClearLink();
     }
   }
-  connectedFlag_ = IsReceiverConnected();
-  changeFlag_ = connectedFlag_ != iconShowsConnected_;
-  return connectedFlag_;
+  const bool connected = IsReceiverConnected();
+  if (onSettled_) onSettled_(connected);
+  return connected;
 }
 
 void ReceiverLink::DisconnectReceiver() { Close("receiver disconnected: closed"); }
@@ -114,8 +114,7 @@ void ReceiverLink::Close(const std::string& line) {
   paused_ = false;
   noneFound_ = false;
   ClearLink();
-  connectedFlag_ = false;
-  changeFlag_ = iconShowsConnected_;
+  if (onSettled_) onSettled_(false);
 }
 
 void ReceiverLink::ClearLink() {

@@ -31,21 +31,22 @@ Result<std::string> FindReceiverPath(HidBus& bus, std::uint16_t vendorId, std::u
 // fails or times out closes it.
 class ReceiverLink {
  public:
-  // `iconShowsConnected` is the tray icon's shown state, owned by the tick; `onClosed` clears the
-  // dispatcher's previous button code and both repeat counters.
-  ReceiverLink(HidBus& bus, const bool& iconShowsConnected, std::function<void()> onClosed);
+  // `onClosed` clears the dispatcher's previous button code and both repeat counters;
+  // `onSettled` hears whether the link is up after every ConnectReceiver and every close.
+  ReceiverLink(HidBus& bus, std::function<void()> onClosed,
+               std::function<void(bool connected)> onSettled = {});
   ~ReceiverLink();
 
   void Configure(std::chrono::milliseconds readTimeout, std::uint8_t aaAllowance);
   // A sink for one line per link change (connected, reconnected, disconnected).
   void SetLog(std::function<void(std::string_view)> log);
 
-  // Opens the receiver unless the link is up already; true when it is up afterwards. Sets the
-  // connected flag, and the change flag to whether the icon shows otherwise. An interface that is
+  // Opens the receiver unless the link is up already; true when it is up afterwards. An interface
+  // that is
   // found but cannot be opened, or whose input report length is outside kMinReportLength to
   // kMaxReportLength, leaves the link down.
   bool ConnectReceiver();
-  // Closes the device, clears the dispatcher's repeat state and sets both flags.
+  // Closes the device and clears the dispatcher's repeat state.
   void DisconnectReceiver();
   // Disconnects for a while the agent does something else (`activity`, as in "while starting
   // /usr/bin/vlc"): logged as a pause, and the next connection as the resume.
@@ -74,10 +75,6 @@ class ReceiverLink {
   // The last report read, as long as the device's input report length.
   const std::vector<std::uint8_t>& Report() const { return report_; }
   std::uint8_t AaAllowance() const { return aaAllowance_; }
-  bool ConnectedFlag() const { return connectedFlag_; }
-  bool ChangeFlag() const { return changeFlag_; }
-  void RaiseChangeFlag() { changeFlag_ = true; }
-  void ClearChangeFlag() { changeFlag_ = false; }
 
  private:
   std::uint32_t ButtonCode(std::uint32_t previousButtonCode);
@@ -90,8 +87,8 @@ class ReceiverLink {
   void LogRefusal(const std::string& reason);
 
   HidBus& bus_;
-  const bool& iconShowsConnected_;
   std::function<void()> onClosed_;
+  std::function<void(bool connected)> onSettled_;
   std::function<void(std::string_view)> log_;
 
   std::chrono::milliseconds readTimeout_{200};
@@ -105,8 +102,6 @@ class ReceiverLink {
   std::vector<std::uint8_t> report_;
   bool readPending_ = false;
 
-  bool connectedFlag_ = false;
-  bool changeFlag_ = false;
   int connections_ = 0;
   bool paused_ = false;
   bool noneFound_ = false;

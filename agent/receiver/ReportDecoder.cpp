@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ButtonCode.h"
+
 namespace sv {
 
 namespace {
@@ -39,25 +41,25 @@ std::uint32_t DecodeKeyReport(std::span<const std::uint8_t> report) {
     case 0x10:
     case 0x11:
     case 0x12:
-      return 0x01000000u + (key - 0x10u);
+      return ButtonCode(kApplicationKey, key - 0x10u);
     case 0x20:
     case 0x21:
     case 0x22:
     case 0x23:
     case 0x24:
-      return 0x02000000u + (key - 0x20u);
+      return ButtonCode(kProgramButton, key - 0x20u);
     case 0x30:
     case 0x31:
     case 0x32:
-      return 0x03000000u + (key - 0x30u);
+      return ButtonCode(kVolumeKey, key - 0x30u);
     case 0x40:
-      return 0x04000000u + movement;
+      return ButtonCode(kMouseReport, movement);
     case 0x42:
-      return movement != 0 ? 0x04000003u + movement : 0x04000002u;
+      return ButtonCode(kMouseReport, movement != 0 ? 3 + movement : 2);
     case 0x44:
-      return movement != 0 ? 0x04000005u + movement : 0x04000004u;
+      return ButtonCode(kMouseReport, movement != 0 ? 5 + movement : 4);
     case 0x50:
-      return 0x05000000u;
+      return ButtonCode(kPowerKey, 0);
     default:
       return 0;
   }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "FormControl.h"
+#include "AgentDialogs.h"
 #include "Platform.h"
 
 namespace sv {

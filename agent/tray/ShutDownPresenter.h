@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include "FormControl.h"
+#include "AgentDialogs.h"
 #include "Platform.h"
 
 namespace sv {

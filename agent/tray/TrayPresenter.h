@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "AboutPresenter.h"
+#include "AgentDialogs.h"
 #include "AgentWindows.h"
-#include "FormControl.h"
 #include "Platform.h"
 #include "ShutDownPresenter.h"
 #include "TrayIcon.h"

@@ -1,5 +1,7 @@
 #include "LinuxPlatform.h"
 
+#include <cstdlib>
+
 #include "HidapiBus.h"
 #include "LinuxFiles.h"
 #include "LinuxVersionInfo.h"
@@ -13,32 +15,24 @@
 #include "QtPause.h"
 #include "QtTickTimer.h"
 #include "VirtualReceiverBus.h"
-#include "WaylandServices.h"
-#include "X11KeyboardState.h"
-#include "X11Services.h"
-#include "X11WindowSystem.h"
 
 namespace sv {
 
 namespace {
 
-constexpr const char* kWaylandBackend =
-    "Wayland (virtual keyboard, virtual pointer and toplevel list of the compositor)";
-constexpr const char* kX11Backend = "X11";
-constexpr const char* kXWaylandBackend = "X11 through XWayland";
-
-// The Wayland services when this is a Wayland session whose compositor can serve them; else
-// nothing, and what the session misses goes to `problems`.
-std::optional<WaylandServices> NativeWayland(bool withInput, std::vector<std::string>& problems) {
-  if (!InWaylandSession()) return std::nullopt;
-  WaylandServices wayland = OpenWaylandServices(withInput);
-  if (wayland.status) return wayland;
-  if (wayland.missing.empty()) {
-    problems.push_back(wayland.status.error().message +
-                       ": key strokes, the mouse and window control reach only XWayland windows");
+// The session's services from the first backend that serves it; when none does, `unserved`
+// begins the line that says why.
+SessionChoice ChooseSession(std::span<const SessionBackend> backends, bool withInput,
+                            std::string_view unserved, LinuxPlatform& result) {
+  const char* named = std::getenv(kSessionBackendVariable);
+  SessionChoice choice =
+      ChooseSessionBackend(backends, withInput, named != nullptr ? named : std::string_view());
+  result.problems = std::move(choice.problems);
+  if (!choice.services.status) {
+    result.problems.push_back(std::string(unserved) + choice.services.status.error().message);
   }
-  for (const std::string& missing : wayland.missing) problems.push_back(missing);
-  return std::nullopt;
+  result.backend = choice.services.description;
+  return choice;
 }
 
 }  // namespace
@@ -49,22 +43,11 @@ LinuxPlatform MakeLinuxPlatform(const LinuxPlatformOptions& options) {
   // The event loop runs between ticks: the watches that ticks ask learn of changes from it.
   p.files = std::make_unique<LinuxFiles>(WatchNotice::kEventLoop);
   p.version = std::make_unique<LinuxVersionInfo>();
-  if (auto wayland = NativeWayland(true, result.problems)) {
-    p.keyboard = std::move(wayland->keyboard);
-    p.input = std::move(wayland->input);
-    p.windows = std::move(wayland->windows);
-    result.backend = kWaylandBackend;
-  } else {
-    X11Services x11 = OpenX11Services();
-    if (!x11.status) {
-      result.problems.push_back("no key strokes, mouse or window control: " +
-                                x11.status.error().message);
-    }
-    p.keyboard = std::move(x11.keyboard);
-    p.input = std::move(x11.input);
-    p.windows = std::move(x11.windows);
-    result.backend = InWaylandSession() ? kXWaylandBackend : kX11Backend;
-  }
+  SessionChoice session = ChooseSession(options.sessionBackends, true,
+                                        "no key strokes, mouse or window control: ", result);
+  p.keyboard = std::move(session.services.keyboard);
+  p.input = std::move(session.services.input);
+  p.windows = std::move(session.services.windows);
   p.hid = options.virtualReceiverSocket
               ? MakeVirtualReceiverBus(*options.virtualReceiverSocket, WatchNotice::kEventLoop)
               : MakeHidapiBus(WatchNotice::kEventLoop);
@@ -80,27 +63,16 @@ LinuxPlatform MakeLinuxPlatform(const LinuxPlatformOptions& options) {
   return result;
 }
 
-LinuxPlatform MakeSetupToolPlatform() {
+LinuxPlatform MakeSetupToolPlatform(std::span<const SessionBackend> sessionBackends) {
   LinuxPlatform result;
   Platform& p = result.platform;
   p.files = std::make_unique<LinuxFiles>();
   p.version = std::make_unique<LinuxVersionInfo>();
-  if (auto wayland = NativeWayland(false, result.problems)) {
-    p.windows = std::move(wayland->windows);
-    p.keyboard = std::move(wayland->keyboard);  // the map editor's key names
-    result.backend = kWaylandBackend;
-  } else {
-    auto display = X11Connection::Open();
-    if (!display->status()) {
-      result.problems.push_back(
-          "no window control, so a second start cannot bring this one "
-          "forward: " +
-          display->status().error().message);
-    }
-    p.windows = std::make_unique<X11WindowSystem>(display);
-    p.keyboard = std::make_unique<X11KeyboardState>(display);  // the map editor's key names
-    result.backend = InWaylandSession() ? kXWaylandBackend : kX11Backend;
-  }
+  SessionChoice session =
+      ChooseSession(sessionBackends, false,
+                    "no window control, so a second start cannot bring this one forward: ", result);
+  p.windows = std::move(session.services.windows);
+  p.keyboard = std::move(session.services.keyboard);  // the map editor's key names
   p.processes = std::make_unique<PosixProcesses>();
   p.desktop = std::make_unique<QtDesktop>();
   p.messages = std::make_unique<QtMessageBoxes>();

@@ -245,7 +245,7 @@ void DeviceSetupPresenter::Track_MouseUp() {
   Refresh();
 }
 
-void DeviceSetupPresenter::CMDOK_Click() {
+void DeviceSetupPresenter::Cmd_OK_Click() {
   std::array<ProgramAssignment, kSlotCount> programs;
   for (std::size_t slot = 0; slot < programs.size(); ++slot) {
     programs[slot] = {slots_[slot].program, form_.appSlots[slot].pathBox};
@@ -259,9 +259,9 @@ void DeviceSetupPresenter::CMDOK_Click() {
   view_.Unload();
 }
 
-void DeviceSetupPresenter::Cmd_cancel_Click() { view_.Unload(); }
+void DeviceSetupPresenter::Cmd_Cancel_Click() { view_.Unload(); }
 
-void DeviceSetupPresenter::cmd_edit_Click() { view_.ShowEditor(); }
+void DeviceSetupPresenter::Cmd_Edit_Click() { view_.ShowEditor(); }
 
 bool DeviceSetupPresenter::Form_QueryUnload() {
   if (services_.FileExists(services_.paths().deviceFile)) return true;

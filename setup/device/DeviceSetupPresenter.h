@@ -105,9 +105,9 @@ class DeviceSetupPresenter {
   void Track_MouseDown(MouseButton button, double pointerX);
   void Track_MouseUp();
 
-  void CMDOK_Click();
-  void Cmd_cancel_Click();
-  void cmd_edit_Click();
+  void Cmd_OK_Click();
+  void Cmd_Cancel_Click();
+  void Cmd_Edit_Click();
   // Every way of closing the window ends here: true when it may close.
   bool Form_QueryUnload();
 

@@ -136,9 +136,9 @@ DeviceSetupWindow::DeviceSetupWindow(SetupServices& services,
   ok_->setGeometry(kOk);
   cancel_ = new PictureButton("Cancel", this);
   cancel_->setGeometry(kCancel);
-  connect(open_, &QAbstractButton::clicked, this, [this] { presenter_.cmd_edit_Click(); });
-  connect(ok_, &QAbstractButton::clicked, this, [this] { presenter_.CMDOK_Click(); });
-  connect(cancel_, &QAbstractButton::clicked, this, [this] { presenter_.Cmd_cancel_Click(); });
+  connect(open_, &QAbstractButton::clicked, this, [this] { presenter_.Cmd_Edit_Click(); });
+  connect(ok_, &QAbstractButton::clicked, this, [this] { presenter_.Cmd_OK_Click(); });
+  connect(cancel_, &QAbstractButton::clicked, this, [this] { presenter_.Cmd_Cancel_Click(); });
 }
 
 void DeviceSetupWindow::Caption(const QString& text, QRect room, QColor colour, bool twoLines) {

@@ -82,7 +82,7 @@ KeyEditorDialog::KeyEditorDialog(const KeyboardState& keyNames, KeyEditorHost& h
   for (QWidget* button : {static_cast<QWidget*>(apply_), static_cast<QWidget*>(cancel_)}) {
     button->setFocusPolicy(Qt::NoFocus);  // the key events all go to the capture box
   }
-  connect(apply_, &QAbstractButton::clicked, this, [this] { presenter_.Cmd_app_Click(); });
+  connect(apply_, &QAbstractButton::clicked, this, [this] { presenter_.Cmd_App_Click(); });
   connect(cancel_, &QAbstractButton::clicked, this, [this] { presenter_.Cmd_Del_Click(); });
 
   poll_.setInterval(kPollMilliseconds);

@@ -178,7 +178,7 @@ std::string KeyEditorPresenter::EncodeCapture() const {
   return code;
 }
 
-void KeyEditorPresenter::Cmd_app_Click() {
+void KeyEditorPresenter::Cmd_App_Click() {
   host_.SaveMapFile(EncodeCapture());
   host_.ShowCaptureInRow(form_.capture);
   Close();

@@ -56,7 +56,7 @@ class KeyEditorPresenter {
   // The action code of the current capture: the modifiers its text names and the captured key.
   std::string EncodeCapture() const;
 
-  void Cmd_app_Click();
+  void Cmd_App_Click();
   void Cmd_Del_Click();
   // Every way of closing the dialog ends here: true only after Apply or Cancel.
   bool Form_QueryUnload() const { return !closeGuard_; }

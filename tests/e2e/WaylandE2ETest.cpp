@@ -212,6 +212,27 @@ TEST_F(WaylandE2E, AMediaKeyReachesTheMprisPlayerOfANativeWindowWithoutTheFocus)
   }
 }
 
+// The user names X11 in the environment, but this session's XWayland lets in only the session's
+// user, and the agent runs as another: it says why X11 cannot serve and takes the next way.
+TEST_F(WaylandE2E, ANamedBackendThatCannotServeIsSaidAndTheNextOneIsUsed) {
+  ASSERT_TRUE(install_.StartRemote(remote_, Socket())) << remote_.Transcript();
+  ASSERT_TRUE(agent_.Start(install_.Executable("sonavista"),
+                           {"--virtual-receiver", Socket(), "--verbose"},
+                           {{"XDG_RUNTIME_DIR", Runtime()},
+                            {"WAYLAND_DISPLAY", WaylandSocket()},
+                            {"SONAVISTA_SESSION_BACKEND", "x11"}}));
+  const auto refused = agent_.NextStartingWith("sonavista: SONAVISTA_SESSION_BACKEND=x11: ", 15s);
+  ASSERT_TRUE(refused) << agent_.Transcript();
+  EXPECT_NE(refused->find("cannot open the X display"), std::string::npos) << *refused;
+  EXPECT_TRUE(refused->ends_with("; the next backend that serves this session is used"))
+      << *refused;
+  EXPECT_EQ(agent_.NextStartingWith("key strokes, mouse and windows: "),
+            "key strokes, mouse and windows: Wayland (virtual keyboard, virtual pointer and "
+            "toplevel list of the compositor)")
+      << agent_.Transcript();
+  ASSERT_TRUE(agent_.NextStartingWith("receiver connected: ")) << agent_.Transcript();
+}
+
 // Weston's headless compositor offers none of the three protocols: the agent says, for each,
 // what will not work, and goes on with X11.
 TEST_F(WaylandE2E, OnACompositorWithoutTheProtocolsTheAgentSaysWhatWillNotWorkAndUsesX11) {

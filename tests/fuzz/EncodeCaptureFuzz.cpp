@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
   }
-  editor.Cmd_app_Click();
+  editor.Cmd_App_Click();
   CheckCode(editor, keyboard, host.saved);
   return 0;
 }

@@ -25,7 +25,7 @@
 #include "X11Connection.h"
 #include "X11InputSynth.h"
 #include "X11Keymap.h"
-#include "X11Services.h"
+#include "X11Session.h"
 #include "X11WindowSystem.h"
 
 extern char** environ;
@@ -164,7 +164,7 @@ class X11Backends : public ::testing::Test {
     return {std::stoi(match[1].str()), std::stoi(match[2].str())};
   }
 
-  X11Services x = OpenX11Services();
+  SessionServices x = OpenX11Session(true);
   Display* probe_ = nullptr;  // the test's own connection, for looking
   std::string directory_;
   std::vector<Client> clients_;
@@ -689,7 +689,7 @@ TEST(X11WithoutDisplay, ServicesAreInertAndTheFactorySaysWhy) {
   const Case cases[] = {{nullptr, "DISPLAY is not set"}, {":9999", ":9999"}};
   for (const auto& c : cases) {
     EnvironmentChange display("DISPLAY", c.display);
-    X11Services x = OpenX11Services();
+    SessionServices x = OpenX11Session(true);
     ASSERT_FALSE(x.status.ok());
     EXPECT_NE(x.status.error().message.find(c.reason), std::string::npos)
         << x.status.error().message;

@@ -14,9 +14,8 @@ namespace {
 TEST(HidapiBus, FindsNoReceiverAndLeavesNothingOpen) {
   auto bus = MakeHidapiBus();
   const int before = testing::OpenDescriptors(getpid());
-  bool shown = false;
   int closed = 0;
-  ReceiverLink link(*bus, shown, [&] { ++closed; });
+  ReceiverLink link(*bus, [&] { ++closed; });
   for (const std::string& path : bus->InterfacePaths()) {
     SCOPED_TRACE(path);
     auto attributes = bus->ProbeAttributes(path);
@@ -26,7 +25,7 @@ TEST(HidapiBus, FindsNoReceiverAndLeavesNothingOpen) {
     }
   }
   for (int tick = 0; tick < 3; ++tick) EXPECT_FALSE(link.ConnectReceiver());
-  EXPECT_FALSE(link.ConnectedFlag());
+  EXPECT_FALSE(link.IsReceiverConnected());
   EXPECT_EQ(link.ReceiverVersionText(), "");
   EXPECT_EQ(closed, 3);
   EXPECT_EQ(testing::OpenDescriptors(getpid()), before);

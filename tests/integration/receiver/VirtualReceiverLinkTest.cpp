@@ -40,10 +40,13 @@ class VirtualReceiverLinkTest : public ::testing::Test {
   VirtualReceiverLinkTest()
       : socketPath(directory.Path() + "/receiver"),
         bus(MakeVirtualReceiverBus(socketPath)),
-        link(*bus, iconShowsConnected, [this] {
-          previousCode = 0;
-          ++closedCount;
-        }) {
+        link(
+            *bus,
+            [this] {
+              previousCode = 0;
+              ++closedCount;
+            },
+            [this](bool connected) { linkUp = connected; }) {
     App();
     link.Configure(200ms, 2);
   }
@@ -85,7 +88,7 @@ class VirtualReceiverLinkTest : public ::testing::Test {
   TemporaryDirectory directory;
   std::string socketPath;
   std::unique_ptr<HidBus> bus;
-  bool iconShowsConnected = true;
+  bool linkUp = false;  // as the link last said
   std::uint32_t previousCode = 0;
   int closedCount = 0;
   ReceiverLink link;
@@ -144,8 +147,7 @@ TEST_F(VirtualReceiverLinkTest, UnplugClosesTheLinkAndTheNextTickAfterThePlugRec
   EXPECT_EQ(codes.back(), 0u);
   EXPECT_EQ(previousCode, 0u);
   EXPECT_EQ(closedCount, 1);
-  EXPECT_FALSE(link.ConnectedFlag());
-  EXPECT_TRUE(link.ChangeFlag());  // the icon still shows connected
+  EXPECT_FALSE(linkUp);
   EXPECT_EQ(link.ReceiverVersionText(), "");
 
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(link.ConnectReceiver());
@@ -153,7 +155,7 @@ TEST_F(VirtualReceiverLinkTest, UnplugClosesTheLinkAndTheNextTickAfterThePlugRec
   ASSERT_TRUE(remote.WaitForLine("plugged"));
   Tick();
   EXPECT_TRUE(link.IsReceiverConnected());
-  EXPECT_FALSE(link.ChangeFlag());
+  EXPECT_TRUE(linkUp);
   remote.Run("repeat 1");
   remote.Run("press mute");
   EXPECT_EQ(TickUntilButton(), 0x03000002u);  // the repeat before it gave nothing

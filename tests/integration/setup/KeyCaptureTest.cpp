@@ -86,7 +86,7 @@ class KeyCaptureTest : public ::testing::Test {
 
   // What Apply writes, after the box was checked.
   std::string Apply() {
-    dialog_->presenter().Cmd_app_Click();
+    dialog_->presenter().Cmd_App_Click();
     return host_.saved.empty() ? "(nothing)" : host_.saved.back();
   }
 

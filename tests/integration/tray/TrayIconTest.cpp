@@ -15,7 +15,7 @@
 #include "Agent.h"
 #include "SimPlatform.h"
 #include "TrayForm.h"
-#include "X11Services.h"
+#include "X11Session.h"
 #include "tray/TrayFixture.h"
 
 namespace sv {
@@ -167,7 +167,7 @@ class TrayInTrayer : public ::testing::Test {
   }
 
   SimPlatform sim_;
-  X11Services x11_ = OpenX11Services();
+  SessionServices x11_ = OpenX11Session(true);
   WId trayer_ = 0;
   std::unique_ptr<TrayForm> form_;
   std::unique_ptr<Agent> agent_;

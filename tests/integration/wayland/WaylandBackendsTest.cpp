@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "../Support.h"
-#include "WaylandServices.h"
+#include "WlrootsSession.h"
 
 extern char** environ;
 
@@ -113,7 +113,7 @@ std::unique_ptr<Child> NativeClient(const std::string& appId, const std::string&
 class WaylandBackends : public ::testing::Test {
  protected:
   // One virtual keyboard and pointer for the whole run, as the agent keeps them.
-  static void SetUpTestSuite() { services_ = new WaylandServices(OpenWaylandServices(true)); }
+  static void SetUpTestSuite() { services_ = new SessionServices(OpenWlrootsSession(true)); }
   static void TearDownTestSuite() {
     delete services_;
     services_ = nullptr;
@@ -142,10 +142,10 @@ class WaylandBackends : public ::testing::Test {
     input().SendKeys(batch);
   }
 
-  static WaylandServices* services_;
+  static SessionServices* services_;
 };
 
-WaylandServices* WaylandBackends::services_ = nullptr;
+SessionServices* WaylandBackends::services_ = nullptr;
 
 KeyRecord Down(std::uint8_t key) { return {key, false}; }
 KeyRecord Up(std::uint8_t key) { return {key, true}; }

@@ -18,7 +18,7 @@ TEST_F(TickLoop, APluggedInReceiverConnectsOnTheNextTickAndTheIconFollows51Ticks
   IdleTick();  // the 52nd tick counted from the one that raised the change
   EXPECT_EQ(tray.iconStates, (std::vector<bool>{false, true}));
   EXPECT_TRUE(agent.IconShowsConnected());
-  EXPECT_FALSE(agent.link().ChangeFlag());
+  EXPECT_FALSE(agent.IconChangePending());
 }
 
 TEST_F(TickLoop, ALinkThatDropsAndReturnsWithinTheDelayKeepsTheIconAndTheCount) {
@@ -29,7 +29,7 @@ TEST_F(TickLoop, ALinkThatDropsAndReturnsWithinTheDelayKeepsTheIconAndTheCount) 
   sim.hid.Find(kReceiver)->readFault.reset();
   for (int tick = 0; tick < 10; ++tick) IdleTick();  // reconnects on the first of them
   EXPECT_TRUE(agent.link().IsReceiverConnected());
-  EXPECT_FALSE(agent.link().ChangeFlag());
+  EXPECT_FALSE(agent.IconChangePending());
   EXPECT_EQ(tray.iconStates, std::vector<bool>{true});
 
   // The second drop finishes the count where the first left it: sooner than 51 ticks.

@@ -29,11 +29,13 @@ std::optional<std::uint32_t> ReadCodeNow(ReceiverLink& link, std::uint32_t previ
   return code;
 }
 
-// The link with the tick's side of it: the shown icon state and the dispatcher's previous code,
-// which the link clears when it closes.
+// The link with the tick's side of it: the dispatcher's previous code, which the link clears when
+// it closes, and what the link said of its state each time it settled.
 class ReceiverLinkTest : public ::testing::Test {
  protected:
-  ReceiverLinkTest() : link(bus, iconShowsConnected, [this] { OnClosed(); }) {
+  ReceiverLinkTest()
+      : link(
+            bus, [this] { OnClosed(); }, [this](bool connected) { settled.push_back(connected); }) {
     link.Configure(200ms, 2);
     link.SetLog([this](std::string_view line) { log.emplace_back(line); });
   }
@@ -61,7 +63,7 @@ class ReceiverLinkTest : public ::testing::Test {
   }
 
   SimHidBus bus;
-  bool iconShowsConnected = false;
+  std::vector<bool> settled;
   std::uint32_t previousCode = 0;
   int closedCount = 0;
   std::vector<std::string> log;
@@ -238,7 +240,7 @@ TEST_F(ReceiverLinkTest, AFailedOrTimedOutReadClosesTheLink) {
     c.fault(bus);
     EXPECT_EQ(Tick(), 0u);
     EXPECT_FALSE(link.IsReceiverConnected());
-    EXPECT_FALSE(link.ConnectedFlag());
+    EXPECT_EQ(settled.back(), false);
     EXPECT_EQ(closedCount, 1);
     EXPECT_EQ(previousCode, 0u);
     EXPECT_EQ(bus.OpenDevices(), 0);
@@ -375,33 +377,19 @@ TEST_F(ReceiverLinkTest, NoReceiverFoundSaysWhyEachInterfaceCouldNotBeProbed) {
                                           "open a: Permission denied; open c: Permission denied"});
 }
 
-TEST_F(ReceiverLinkTest, ChangeFlagSaysWhetherTheIconShowsOtherwise) {
-  struct Case {
-    bool present;
-    bool shown;
-    bool connected;
-    bool changeAfterConnect;
-    bool changeAfterDisconnect;
-  };
-  const Case cases[] = {
-      {true, false, true, true, false},
-      {true, true, true, false, true},
-      {false, false, false, false, false},
-      {false, true, false, true, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "present " << c.present << " shown " << c.shown);
-    if (c.present) PlugReceiver();
-    iconShowsConnected = c.shown;
-    link.RaiseChangeFlag();
-    EXPECT_EQ(link.ConnectReceiver(), c.connected);
-    EXPECT_EQ(link.ConnectedFlag(), c.connected);
-    EXPECT_EQ(link.ChangeFlag(), c.changeAfterConnect);
-    link.DisconnectReceiver();
-    EXPECT_FALSE(link.ConnectedFlag());
-    EXPECT_EQ(link.ChangeFlag(), c.changeAfterDisconnect);
-    bus.Unplug(kPath);
-  }
+// The tray icon follows what the link says after each attempt and each close.
+TEST_F(ReceiverLinkTest, SaysWhetherItIsUpEachTimeItSettles) {
+  EXPECT_FALSE(link.ConnectReceiver());  // nothing plugged in
+  PlugReceiver();
+  EXPECT_TRUE(link.ConnectReceiver());
+  EXPECT_TRUE(link.ConnectReceiver());  // already up: said again
+  link.DisconnectReceiver();
+  EXPECT_EQ(settled, (std::vector<bool>{false, true, true, false}));
+
+  ASSERT_TRUE(link.ConnectReceiver());
+  bus.Unplug(kPath);
+  EXPECT_EQ(Tick(), 0u);  // the read fails: the link closes by itself
+  EXPECT_EQ(settled, (std::vector<bool>{false, true, true, false, true, false}));
 }
 
 TEST_F(ReceiverLinkTest, VersionTextOnlyWhileConnected) {
@@ -431,7 +419,7 @@ TEST_F(ReceiverLinkTest, AnUnopenableReceiverKeepsTheLinkDown) {
    private:
     HidBus& inner_;
   } openFails(bus);
-  ReceiverLink other(openFails, iconShowsConnected, [this] { OnClosed(); });
+  ReceiverLink other(openFails, [this] { OnClosed(); });
   EXPECT_FALSE(other.ConnectReceiver());
   EXPECT_FALSE(other.IsReceiverConnected());
   EXPECT_EQ(ReadNow(other), false);  // no connection ever made

@@ -33,7 +33,7 @@ TEST_F(SetupFixture, FirstRunShowsNoProgramsAndOnlyOkClosesTheWindow) {
   EXPECT_FALSE(presenter.form().trackBorder);
   EXPECT_EQ(view.moves, (std::vector<Point>{{381, 236}}));  // (1280 - 517) / 2, (1024 - 552) / 2
 
-  presenter.Cmd_cancel_Click();
+  presenter.Cmd_Cancel_Click();
   EXPECT_FALSE(view.closed);
   view.Unload();  // the window's close command
   EXPECT_FALSE(view.closed);
@@ -44,7 +44,7 @@ TEST_F(SetupFixture, FirstRunShowsNoProgramsAndOnlyOkClosesTheWindow) {
   }
   EXPECT_FALSE(Device().has_value());
 
-  presenter.CMDOK_Click();
+  presenter.Cmd_OK_Click();
   EXPECT_TRUE(view.closed);
   EXPECT_EQ(Device(), kNothingAssigned);
   EXPECT_EQ(sim.windows.FindByTitle(kSetupMainWindowTitle), 0u);
@@ -56,7 +56,7 @@ TEST_F(SetupFixture, OnceDeviceTxtExistsCancelClosesWithoutWriting) {
   PutDevice(device);
   LoadOrFail();
   presenter.cboAppList_Click(0, 1);
-  presenter.Cmd_cancel_Click();
+  presenter.Cmd_Cancel_Click();
   EXPECT_TRUE(view.closed);
   EXPECT_EQ(Device(), device);
   EXPECT_TRUE(sim.messages.shown().empty());
@@ -85,7 +85,7 @@ TEST_F(SetupFixture, DeviceTxtSelectsItsProgramsAndKeepsTheirPathsAsWritten) {
   EXPECT_EQ(Slot(1).face.captionRect, (Rect{17, 21, 54, 12}));
   EXPECT_EQ(Slot(2).pathBox, "/home/Me/player b");
 
-  presenter.CMDOK_Click();
+  presenter.Cmd_OK_Click();
   EXPECT_EQ(Device(),
             DeviceFile("CTRL MOUSE_MOVEMENT = 7", {{"Player A", "/Opt/Players/PlayerA.bin"},
                                                    {"Player C", "/usr/bin/player-c"},
@@ -119,12 +119,12 @@ TEST_F(SetupFixture, TheMouseSpeedIsReadFromLineThree) {
 TEST_F(SetupFixture, ASpeedOutsideTheSliderIsWrittenBackUntilTheSliderIsTouched) {
   PutDevice(DeviceFile("CTRL MOUSE_MOVEMENT = 12", {{"Player A", "/usr/bin/player-a"}}));
   LoadOrFail();
-  presenter.CMDOK_Click();
+  presenter.Cmd_OK_Click();
   EXPECT_NE(Device()->find("\r\nCTRL MOUSE_MOVEMENT = 12\r\n"), std::string::npos);
 
   presenter.Knob_MouseDown();
   presenter.Knob_MouseUp();
-  presenter.CMDOK_Click();
+  presenter.Cmd_OK_Click();
   EXPECT_NE(Device()->find("\r\nCTRL MOUSE_MOVEMENT = 5\r\n"), std::string::npos);
 }
 
@@ -268,7 +268,7 @@ TEST_F(SetupFixture, ADeviceTxtWithOneEntryLeavesTheOtherSlotsEmpty) {
     EXPECT_EQ(Slot(slot).selected, -1);
     EXPECT_EQ(Slot(slot).pathBox, "");
   }
-  presenter.CMDOK_Click();
+  presenter.Cmd_OK_Click();
   EXPECT_EQ(Device(), DeviceFile("CTRL MOUSE_MOVEMENT = 4",
                                  {{"Player B", "/usr/bin/player-b"}, {"", ""}, {"", ""}}));
 }
@@ -329,7 +329,7 @@ TEST_F(SetupFixture, TypedPathsAreWrittenAsTypedWithTheCommittedProgram) {
   presenter.cboAppList_Click(2, 1);
   presenter.label1_Change(2, "/Home/Me/Apps/Player A.AppImage");
   EXPECT_EQ(presenter.slotPath(2), "/usr/bin/player-a");  // typing commits nothing
-  presenter.CMDOK_Click();
+  presenter.Cmd_OK_Click();
   EXPECT_EQ(Device(), DeviceFile("CTRL MOUSE_MOVEMENT = 5",
                                  {{"None", "No application"},
                                   {"None", "No application"},
@@ -384,14 +384,14 @@ TEST_F(SetupFixture, AFailedSaveSaysWhyKeepsTheWindowOpenAndLosesNothing) {
   LoadOrFail();
   presenter.cboAppList_Click(0, 3);
   sim.files.FailNextWrite("No space left on device");
-  presenter.CMDOK_Click();
+  presenter.Cmd_OK_Click();
   EXPECT_FALSE(view.closed);
   EXPECT_EQ(Device(), device);
   ASSERT_EQ(sim.messages.texts().size(), 1u);
   EXPECT_NE(sim.messages.texts()[0].find("Cannot save the device setup: "), std::string::npos);
   EXPECT_NE(sim.messages.texts()[0].find("No space left on device"), std::string::npos);
 
-  presenter.CMDOK_Click();
+  presenter.Cmd_OK_Click();
   EXPECT_TRUE(view.closed);
   EXPECT_NE(Device()->find("App_Name = Player C\r\n/usr/bin/player-c\r\n"), std::string::npos);
 }
@@ -399,7 +399,7 @@ TEST_F(SetupFixture, AFailedSaveSaysWhyKeepsTheWindowOpenAndLosesNothing) {
 TEST_F(SetupFixture, APathWithALineBreakIsNotSaved) {
   LoadOrFail();
   presenter.label1_Change(1, "/opt/a\nApp_Name = Player B");
-  presenter.CMDOK_Click();
+  presenter.Cmd_OK_Click();
   EXPECT_FALSE(view.closed);
   EXPECT_FALSE(Device().has_value());
   ASSERT_EQ(sim.messages.texts().size(), 1u);
@@ -412,7 +412,7 @@ TEST_F(SetupFixture, AKeyLeftWithoutAProgramBeforeAnAssignedOneKeepsItsPlace) {
   PutDevice(DeviceFile("CTRL MOUSE_MOVEMENT = 4", {{"Player B", "/usr/bin/player-b"}}));
   LoadOrFail();
   presenter.cboAppList_Click(2, 3);  // Player C on key 3; key 2 still shows no selection
-  presenter.CMDOK_Click();
+  presenter.Cmd_OK_Click();
   ASSERT_TRUE(view.closed);
   EXPECT_EQ(Device(), DeviceFile("CTRL MOUSE_MOVEMENT = 4", {{"Player B", "/usr/bin/player-b"},
                                                              {"None", ""},
@@ -447,7 +447,7 @@ TEST_F(SetupFixture, AMapFileGoneBeforeTheWindowLoadsEndsTheSetupTool) {
 
 TEST_F(SetupFixture, OpenShowsTheMapEditor) {
   LoadOrFail();
-  presenter.cmd_edit_Click();
+  presenter.Cmd_Edit_Click();
   EXPECT_EQ(view.editorShown, 1);
 }
 

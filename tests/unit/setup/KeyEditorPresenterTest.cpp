@@ -102,7 +102,7 @@ TEST_F(KeyEditorTest, CapturesChordsAndAppliesTheirCodes) {
     caseEditor.PollKeys();
     EXPECT_EQ(caseEditor.form().capture, c.capture);
     EXPECT_EQ(caseEditor.capturedKey(), c.key);
-    caseEditor.Cmd_app_Click();
+    caseEditor.Cmd_App_Click();
     EXPECT_EQ(caseHost.saved, (std::vector<std::string>{c.code}));
     EXPECT_EQ(caseHost.rowTexts, (std::vector<std::string>{c.capture}));
     EXPECT_TRUE(caseView.closed);
@@ -120,13 +120,13 @@ TEST_F(KeyEditorTest, AnEmptiedBoxAppliesNoKey) {
   editor.KeyDown(kCapsLock, 0);  // a key-down without modifiers empties the box
   EXPECT_EQ(editor.form().capture, "");
   EXPECT_EQ(editor.capturedKey(), "");
-  editor.Cmd_app_Click();
+  editor.Cmd_App_Click();
   EXPECT_EQ(host.saved, (std::vector<std::string>{"00000000"}));
   EXPECT_EQ(host.rowTexts, (std::vector<std::string>{""}));
 }
 
 TEST_F(KeyEditorTest, ApplyWithNothingCapturedWritesNoAction) {
-  editor.Cmd_app_Click();
+  editor.Cmd_App_Click();
   EXPECT_EQ(host.saved, (std::vector<std::string>{"00000000"}));
   EXPECT_EQ(host.rowTexts, (std::vector<std::string>{""}));
 }

@@ -3,6 +3,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 
+#include "VirtualKeyCodes.h"
 #include "VirtualKeys.h"
 
 namespace sv {
@@ -76,13 +77,13 @@ bool X11KeyboardState::IsKeyDown(std::uint8_t virtualKey) const {
 
   unsigned int buttonMask = 0;
   switch (virtualKey) {
-    case 0x01:
+    case kVirtualKeyLeftButton:
       buttonMask = Button1Mask;
       break;
-    case 0x02:
+    case kVirtualKeyRightButton:
       buttonMask = Button3Mask;
       break;
-    case 0x04:
+    case kVirtualKeyMiddleButton:
       buttonMask = Button2Mask;
       break;
     default:

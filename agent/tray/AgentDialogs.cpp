@@ -1,4 +1,4 @@
-#include "FormControl.h"
+#include "AgentDialogs.h"
 
 namespace sv {
 

@@ -1,0 +1,22 @@
+#include "SessionBackends.h"
+
+#include "WlrootsSession.h"
+#include "X11Session.h"
+
+namespace sv {
+
+namespace {
+
+// A backend for a kind of Wayland session comes before X11, which serves every session (on
+// Wayland only XWayland's windows) and so comes last. A new backend is a folder of its own
+// (listed in platform/CMakeLists.txt) and a line here.
+constexpr SessionBackend kSessionBackends[] = {
+    {"wlroots", OpenWlrootsSession},
+    {"x11", OpenX11Session},
+};
+
+}  // namespace
+
+std::span<const SessionBackend> SessionBackends() { return kSessionBackends; }
+
+}  // namespace sv
