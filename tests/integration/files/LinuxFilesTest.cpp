@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -98,6 +99,94 @@ TEST_F(LinuxFilesTest, WriteReplacingKeepsThePermissions) {
   struct stat info {};
   ASSERT_EQ(stat(At("config/device.txt").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A save through a symbolic link (or a chain of them, relative or absolute) changes the file that
+// readers of the link see, and the links stay links.
+TEST_F(LinuxFilesTest, WriteReplacingWritesThroughLinksToTheFileTheyName) {
+  fs::create_directories(root / "real");
+  std::ofstream(root / "real" / "mapping.txt") << "old";
+  fs::create_symlink("../real/mapping.txt", root / "config" / "mapping.txt");
+  fs::create_symlink(At("config/mapping.txt"), root / "config" / "chain.txt");
+  fs::create_symlink(At("real/new.txt"), root / "config" / "dangling.txt");
+
+  for (const char* link : {"config/mapping.txt", "config/chain.txt", "config/dangling.txt"}) {
+    SCOPED_TRACE(link);
+    const std::string content = std::string("saved through ") + link;
+    auto written = files.WriteReplacing(At(link), content);
+    ASSERT_TRUE(written) << written.error().message;
+    EXPECT_TRUE(fs::is_symlink(root / link));
+    EXPECT_EQ(*files.ReadAll(At(link), kLimit), content);
+  }
+  EXPECT_EQ(*files.ReadAll(At("real/mapping.txt"), kLimit), "saved through config/chain.txt");
+  EXPECT_EQ(*files.ReadAll(At("real/new.txt"), kLimit), "saved through config/dangling.txt");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "real"), fs::directory_iterator()), 2)
+      << "a temporary was left";
+
+  fs::create_symlink(At("config/loop.txt"), root / "config" / "loop.txt");
+  auto loop = files.WriteReplacing(At("config/loop.txt"), "x");
+  ASSERT_FALSE(loop);
+  EXPECT_NE(loop.error().message.find("Too many levels of symbolic links"), std::string::npos)
+      << loop.error().message;
+}
+
+// A file made read-only is refused with the reason and keeps its content, also when a link
+// names it and also for the administrator, whom the kernel would let write it.
+TEST_F(LinuxFilesTest, WriteReplacingRefusesAReadOnlyFileAndKeepsIt) {
+  fs::create_symlink("device.txt", root / "config" / "link.txt");
+  ASSERT_EQ(chmod(At("config/device.txt").c_str(), 0444), 0);
+  const std::string reason =
+      geteuid() == 0 ? "the file is read-only (mode 0444)" : "Permission denied";
+  for (const char* path : {"config/device.txt", "config/link.txt"}) {
+    SCOPED_TRACE(path);
+    auto refused = files.WriteReplacing(At(path), "new");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "cannot write " + At("config/device.txt") + ": " + reason);
+    EXPECT_EQ(*files.ReadAll(At("config/device.txt"), kLimit), "device");
+    EXPECT_TRUE(fs::is_symlink(root / "config" / "link.txt"));
+  }
+  ASSERT_EQ(chmod(At("config/device.txt").c_str(), 0644), 0);
+  EXPECT_TRUE(files.WriteReplacing(At("config/link.txt"), "new"));
+}
+
+// As an ordinary user: a file of another user's is refused as the system says; a file of one's
+// own in a directory one may not change is rewritten where it stands.
+TEST_F(LinuxFilesTest, WriteReplacingAsAnOrdinaryUserFollowsWhatTheSystemAllows) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t kNobody = 65534;
+  fs::create_directories(root / "theirs" / "system");
+  std::ofstream(root / "theirs" / "system" / "mapping.txt") << "old map";
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+  ASSERT_EQ(chown(At("theirs").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown(At("theirs/system/mapping.txt").c_str(), kNobody, kNobody), 0);
+  fs::create_symlink(At("theirs/system/mapping.txt"), root / "theirs" / "mapping.txt");
+  struct stat before {};
+  ASSERT_EQ(stat(At("theirs/system/mapping.txt").c_str(), &before), 0);
+
+  // The checks run in a child that has become the user; its exit code says which one failed.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(10);
+    LinuxFiles asUser;
+    auto refused = asUser.WriteReplacing(At("config/device.txt"), "x");
+    if (refused || refused.error().message !=
+                       "cannot write " + At("config/device.txt") + ": Permission denied") {
+      _exit(11);
+    }
+    if (!asUser.WriteReplacing(At("theirs/mapping.txt"), "new map")) _exit(12);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no user change, 11: not refused, 12: not written";
+  EXPECT_EQ(*files.ReadAll(At("config/device.txt"), kLimit), "device");
+  EXPECT_EQ(*files.ReadAll(At("theirs/mapping.txt"), kLimit), "new map");
+  struct stat after {};
+  ASSERT_EQ(stat(At("theirs/system/mapping.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "replaced, not rewritten in place";
+  EXPECT_TRUE(fs::is_symlink(root / "theirs" / "mapping.txt"));
 }
 
 // Each kind of entry that cannot be read as a file, made for real and in the simulated file
