@@ -69,7 +69,8 @@ class Files {
   // allows nobody to write it.
   virtual Result<void> WriteReplacing(std::string_view path, std::string_view content) = 0;
 
-  // A watch on the directory's entries (not its subdirectories' ones).
+  // A watch on the directory's entries (not its subdirectories' ones), and on the files that its
+  // symbolic links name.
   virtual std::unique_ptr<DirectoryWatch> WatchDirectory(std::string_view directory) const = 0;
 
   // Whether this process may create and replace files in the directory (false when it is

@@ -174,6 +174,25 @@ TEST_F(FileFaultsE2E, FilesReplacedTruncatedAndDeletedWhileTheAgentTicks) {
        },
        {"sonavista: Invalid Map file: ", "mapping.txt is not a regular file"},
        "svreplaced"},
+      // A link to a file elsewhere: the file it names is read, and its changes are seen.
+      {"mapping.txt made a link",
+       [&] {
+         fs::create_directory(Dir() + "/own");
+         std::ofstream(Dir() + "/own/mapping.txt", std::ios::binary)
+             << MappingWithClass("svlinked");
+         fs::remove(ConfigPath("mapping.txt"));
+         fs::create_symlink(Dir() + "/own/mapping.txt", ConfigPath("mapping.txt"));
+       },
+       {},
+       "svlinked"},
+      {"the file the link names replaced",
+       [&] {
+         std::ofstream(Dir() + "/own/mapping.new", std::ios::binary)
+             << MappingWithClass("svthroughlink");
+         fs::rename(Dir() + "/own/mapping.new", Dir() + "/own/mapping.txt");
+       },
+       {},
+       "svthroughlink"},
       {"mapping.txt back",
        [&] { Replace("mapping.txt", MappingWithClass("svback")); },
        {},

@@ -305,6 +305,32 @@ TEST_F(LinuxFilesTest, TheDirectoryWatchSeesEveryKindOfSaveOnceAndNotReads) {
   EXPECT_FALSE(watch->ChangedSinceLastAsked()) << "a read counted as a change";
 }
 
+// The agent reads a file that is a link to another directory: a save through the link, or an
+// edit of the file it names, changes that directory, not the watched one.
+TEST_F(LinuxFilesTest, TheDirectoryWatchSeesChangesOfTheFilesItsLinksName) {
+  fs::create_directories(root / "own");
+  std::ofstream(root / "own" / "mapping.txt") << "map";
+  fs::create_symlink(At("own/mapping.txt"), root / "config" / "mapping.txt");
+  fs::create_symlink(At("own/gone.txt"), root / "config" / "dangling.txt");
+  auto watch = files.WatchDirectory(At("config"));
+  EXPECT_FALSE(watch->ChangedSinceLastAsked());
+
+  ASSERT_TRUE(files.WriteReplacing(At("config/mapping.txt"), "saved"));
+  EXPECT_TRUE(watch->ChangedSinceLastAsked()) << "saved through the link";
+  EXPECT_FALSE(watch->ChangedSinceLastAsked());
+  std::ofstream(At("own/mapping.txt"), std::ios::app) << "edited";
+  EXPECT_TRUE(watch->ChangedSinceLastAsked()) << "edited where it lies";
+
+  // A link made while the watch runs is followed from the change that made it on.
+  fs::create_directories(root / "later");
+  std::ofstream(root / "later" / "device.txt") << "device";
+  fs::remove(root / "config" / "device.txt");
+  fs::create_symlink(At("later/device.txt"), root / "config" / "device.txt");
+  EXPECT_TRUE(watch->ChangedSinceLastAsked()) << "the link made";
+  std::ofstream(At("later/device.txt"), std::ios::app) << "edited";
+  EXPECT_TRUE(watch->ChangedSinceLastAsked()) << "the file the new link names edited";
+}
+
 // The agent's watches: asking costs nothing until the event loop has seen a change come.
 TEST_F(LinuxFilesTest, AWatchFedByTheEventLoopSeesAChangeOnceTheLoopHasRun) {
   test::TestApplication<QCoreApplication>("LinuxFilesTest");
