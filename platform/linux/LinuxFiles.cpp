@@ -172,19 +172,29 @@ Result<void> ReplaceInOneStep(const std::string& target, std::string_view conten
   return {};
 }
 
-// Overwrites the regular file from its start and cuts it to the new length. The saves' files
-// keep their length (the map file) or nearly so, so the blocks they need are already theirs.
+// Overwrites the regular file from its start and cuts it to the new length. Not one step: when
+// the new content cannot be written whole, what the file held is put back, into the blocks it
+// had.
 Result<void> RewriteInPlace(const std::string& target, std::string_view content) {
-  Descriptor file(open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  Descriptor file(open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.get() < 0) return SystemError("cannot write", target);
   struct stat info {};
   if (fstat(file.get(), &info) != 0) return SystemError("cannot examine", target);
   if (!S_ISREG(info.st_mode)) return Error{target + " is not a regular file"};
-  if (!WriteAll(file.get(), content)) return SystemError("cannot write", target);
-  if (ftruncate(file.get(), static_cast<off_t>(content.size())) != 0) {
-    return SystemError("cannot write", target);
+  std::string old(static_cast<std::size_t>(info.st_size), '\0');
+  if (pread(file.get(), old.data(), old.size(), 0) != static_cast<ssize_t>(old.size())) {
+    return SystemError("cannot read", target);
   }
-  if (fsync(file.get()) != 0) return SystemError("cannot flush", target);
+  auto fail = [&](std::string_view what) {
+    auto error = SystemError(what, target);
+    if (pwrite(file.get(), old.data(), old.size(), 0) == static_cast<ssize_t>(old.size())) {
+      static_cast<void>(ftruncate(file.get(), static_cast<off_t>(old.size())));
+    }
+    return error;
+  };
+  if (!WriteAll(file.get(), content)) return fail("cannot write");
+  if (ftruncate(file.get(), static_cast<off_t>(content.size())) != 0) return fail("cannot write");
+  if (fsync(file.get()) != 0) return fail("cannot flush");
   return {};
 }
 

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "../QtEvents.h"
 #include "LinuxFiles.h"
@@ -160,6 +162,34 @@ TEST_F(LinuxFilesTest, WriteReplacingAsAnOrdinaryUserFollowsWhatTheSystemAllows)
   ASSERT_EQ(chown(At("theirs").c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(chown(At("theirs/system/mapping.txt").c_str(), kNobody, kNobody), 0);
   fs::create_symlink(At("theirs/system/mapping.txt"), root / "theirs" / "mapping.txt");
+  // A full file system, where a longer content cannot be written in place.
+  fs::create_directories(root / "full");
+  const bool fullMounted =
+      mount("tmpfs", At("full").c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+  // Unmounted when the test ends, however it ends.
+  struct Unmount {
+    explicit Unmount(std::string mounted) : path(std::move(mounted)) {}
+    Unmount(const Unmount&) = delete;
+    Unmount& operator=(const Unmount&) = delete;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    std::string path;
+  };
+  std::optional<Unmount> unmount;
+  if (fullMounted) unmount.emplace(At("full"));
+  if (fullMounted) {
+    std::ofstream(root / "full" / "device.txt") << "old device";
+    ASSERT_EQ(chown(At("full/device.txt").c_str(), kNobody, kNobody), 0);
+    const int filler = open(At("full/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'x');
+    // Bounded, so that a mount that is not there cannot fill the disk beneath.
+    for (int blocks = 0; blocks < 64 && write(filler, block.data(), block.size()) ==
+                                            static_cast<ssize_t>(block.size());
+         ++blocks) {
+    }
+    close(filler);
+    fs::create_symlink(At("full/device.txt"), root / "theirs" / "device.txt");
+  }
   struct stat before {};
   ASSERT_EQ(stat(At("theirs/system/mapping.txt").c_str(), &before), 0);
 
@@ -175,18 +205,28 @@ TEST_F(LinuxFilesTest, WriteReplacingAsAnOrdinaryUserFollowsWhatTheSystemAllows)
       _exit(11);
     }
     if (!asUser.WriteReplacing(At("theirs/mapping.txt"), "new map")) _exit(12);
+    if (fullMounted) {
+      auto full = asUser.WriteReplacing(At("theirs/device.txt"), std::string(3 * 4096, 'n'));
+      if (full || !full.error().message.ends_with("No space left on device")) _exit(13);
+    }
     _exit(0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no user change, 11: not refused, 12: not written";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "10: no user change, 11: not refused, 12: not written, 13: no full disk";
   EXPECT_EQ(*files.ReadAll(At("config/device.txt"), kLimit), "device");
   EXPECT_EQ(*files.ReadAll(At("theirs/mapping.txt"), kLimit), "new map");
   struct stat after {};
   ASSERT_EQ(stat(At("theirs/system/mapping.txt").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino) << "replaced, not rewritten in place";
   EXPECT_TRUE(fs::is_symlink(root / "theirs" / "mapping.txt"));
+  if (fullMounted) {
+    auto kept = files.ReadAll(At("full/device.txt"), 1 << 16);
+    ASSERT_TRUE(kept) << kept.error().message;
+    EXPECT_EQ(*kept, "old device") << "not put back";
+  }
 }
 
 // Each kind of entry that cannot be read as a file, made for real and in the simulated file

@@ -272,10 +272,11 @@ TEST(LockFileInstanceClaim, AHomeWhereNoLockCanBeMadeSaysWhy) {
       {"a full home",
        [&] {
          if (!remount(0)) return false;
+         // Bounded: 64 KiB fill the home, and no more can reach the disk beneath.
          std::ofstream fill(cache + "/filler", std::ios::binary);
          const std::string block(4096, 'x');
-         while (fill.write(block.data(), static_cast<std::streamsize>(block.size())) &&
-                fill.flush()) {
+         for (int blocks = 0; blocks < 32 && fill.write(block.data(), 4096) && fill.flush();
+              ++blocks) {
          }
          return true;
        },
