@@ -62,10 +62,15 @@ class Files {
   virtual Result<void> CheckExecutable(std::string_view path) const = 0;
 
   // Replaces the file's content as one step: a temporary file in the same directory is written
-  // and flushed, then renamed over the old one. On failure the old file is untouched.
+  // and flushed, then renamed over the old one. On failure the old file is untouched. A symbolic
+  // link is followed, and the file it names is written; where that file's directory may not be
+  // changed but the file may be written, it is rewritten in place. A file the user may not
+  // write is refused ("cannot write PATH: REASON"), also for the administrator when its mode
+  // allows nobody to write it.
   virtual Result<void> WriteReplacing(std::string_view path, std::string_view content) = 0;
 
-  // A watch on the directory's entries (not its subdirectories' ones).
+  // A watch on the directory's entries (not its subdirectories' ones), and on the files that its
+  // symbolic links name.
   virtual std::unique_ptr<DirectoryWatch> WatchDirectory(std::string_view directory) const = 0;
 
   // Whether this process may create and replace files in the directory (false when it is

@@ -1,11 +1,23 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
-#include "Result.h"
-
 namespace sv {
+
+// What came of a claim: true when this process holds the name now.
+struct ClaimResult {
+  enum class Outcome {
+    kClaimed,
+    kHeldElsewhere,  // another process holds the name: "already running (pid N)"
+    kImpossible,     // no claim can be made here (the lock cannot be made): why not
+  };
+  Outcome outcome = Outcome::kClaimed;
+  std::string reason;
+
+  explicit operator bool() const { return outcome == Outcome::kClaimed; }
+};
 
 // One running copy per user, display session and program.
 class SingleInstance {
@@ -13,9 +25,7 @@ class SingleInstance {
   virtual ~SingleInstance() = default;
 
   // Claims the name for this process for as long as it runs, for this user and display session.
-  // Refused with "already running (pid N)" when another process holds it, or with why the claim
-  // could not be made.
-  virtual Result<void> Claim(std::string_view name) = 0;
+  virtual ClaimResult Claim(std::string_view name) = 0;
 
   // For a name this process has claimed: calls `comeForward` each time a later start asks the
   // holder to come forward (AskHolderForward), from the event loop.

@@ -48,28 +48,30 @@ int RunSetupTool(int argc, char** argv) {
   for (const auto& problem : system.problems) std::cerr << "keyloom: " << problem << '\n';
   sv::MessageWindow messages;
   const sv::ConfigPaths paths = sv::ConfigPaths::ForUser(*system.platform.files);
-  if (auto copied = sv::CompleteUserCopy(*system.platform.files, paths); !copied) {
-    std::cerr << "keyloom: cannot make your copy of the configuration: " << copied.error().message
-              << '\n';
-  }
   sv::SetupServices services(system.platform, messages, paths, [](std::string_view text) {
     std::cerr << "keyloom: " << text << '\n';
   });
 
-  switch (sv::StartSetupTool(services)) {
+  const sv::SetupStart start = sv::StartSetupTool(services);
+  switch (start) {
     case sv::SetupStart::AlreadyRunning:
       return 0;
     case sv::SetupStart::MapFileMissing:
+    case sv::SetupStart::NoUserCopy:
       return 1;
     case sv::SetupStart::ShowDeviceSetup:
+    case sv::SetupStart::ShowDeviceSetupUnguarded:
       break;
   }
   sv::SlotTable slotTable{};  // the map editor's codes live for the run
   sv::DeviceSetupWindow window(services, [&services, &slotTable](QWidget& parent) {
     sv::ShowMapEditor(services, slotTable, parent);
   });
-  system.platform.instances->AnswerForwardRequests(sv::kSetupInstanceName,
-                                                   [&window] { window.presenter().ComeForward(); });
+  // Only the holder of the name may answer: the socket is the holder's.
+  if (start == sv::SetupStart::ShowDeviceSetup) {
+    system.platform.instances->AnswerForwardRequests(
+        sv::kSetupInstanceName, [&window] { window.presenter().ComeForward(); });
+  }
   if (!window.Load()) return 1;
   return app.exec();
 }

@@ -41,7 +41,7 @@ bool Agent::Start() {
   if (auto claimed = platform_.instances->Claim("sonavista"); windowShown || !claimed) {
     if (hooks_.notice) {
       hooks_.notice(claimed ? "already running (its window is on this display)"
-                            : claimed.error().message);
+                            : claimed.reason);
     }
     return false;
   }

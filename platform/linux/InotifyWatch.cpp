@@ -6,7 +6,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "DescriptorWatch.h"
@@ -25,16 +28,40 @@ constexpr std::uint32_t kNodeEvents =
     IN_CREATE | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 constexpr std::uint32_t kWatchLost = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 
+enum class FollowLinks { kNo, kYes };
+
+// The directories, other than `directory` itself, that hold the files its symbolic links name.
+std::set<std::string> DirectoriesLinkedFrom(const std::string& directory) {
+  namespace fs = std::filesystem;
+  std::set<std::string> linked;
+  std::error_code failed;
+  for (fs::directory_iterator it(directory, failed), end; !failed && it != end;
+       it.increment(failed)) {
+    std::error_code unresolved;
+    if (!it->is_symlink(unresolved)) continue;
+    const fs::path target = fs::canonical(it->path(), unresolved);
+    if (unresolved) continue;  // dangling: nothing there to watch yet
+    const fs::path parent = target.parent_path();
+    if (parent != fs::canonical(directory, unresolved)) linked.insert(parent.string());
+  }
+  return linked;
+}
+
 class InotifyWatch final : public DirectoryWatch {
  public:
   // Only events on entries whose names begin with `namePrefix` count.
   InotifyWatch(const std::string& directory, std::uint32_t events, std::string namePrefix,
-               WatchNotice notice)
-      : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), namePrefix_(std::move(namePrefix)) {
+               FollowLinks followLinks, WatchNotice notice)
+      : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+        directory_(directory),
+        events_(events),
+        namePrefix_(std::move(namePrefix)),
+        followLinks_(followLinks) {
     if (descriptor_ >= 0 &&
         inotify_add_watch(descriptor_, directory.c_str(), events | IN_ONLYDIR) < 0) {
       CloseDescriptor();
     }
+    if (followLinks == FollowLinks::kYes) WatchWhereLinksLead();
     if (descriptor_ >= 0 && notice == WatchNotice::kEventLoop) {
       // Disabled once it has seen something, so that a waiting event does not keep the loop
       // busy until the next ask reads it.
@@ -76,6 +103,8 @@ class InotifyWatch final : public DirectoryWatch {
       }
     }
     if (loopWatch_) loopWatch_->SetEnabled(true);
+    // An entry may have become a link since.
+    if (changed && followLinks_ == FollowLinks::kYes) WatchWhereLinksLead();
     return changed;
   }
 
@@ -89,6 +118,16 @@ class InotifyWatch final : public DirectoryWatch {
     return true;
   }
 
+  // A file reached through a link changes where the link leads: that directory is watched too
+  // (watching one twice changes nothing). Where it cannot be, changes there go unseen, as they
+  // would without the link.
+  void WatchWhereLinksLead() {
+    if (descriptor_ < 0) return;
+    for (const std::string& linked : DirectoriesLinkedFrom(directory_)) {
+      inotify_add_watch(descriptor_, linked.c_str(), events_ | IN_ONLYDIR);
+    }
+  }
+
   void CloseDescriptor() {
     loopWatch_.reset();
     if (descriptor_ >= 0) close(descriptor_);
@@ -96,7 +135,10 @@ class InotifyWatch final : public DirectoryWatch {
   }
 
   int descriptor_;
+  std::string directory_;
+  std::uint32_t events_;
   std::string namePrefix_;
+  FollowLinks followLinks_;
   Clock::time_point lastLook_{};
   std::unique_ptr<DescriptorWatch> loopWatch_;
   bool eventsWaiting_ = false;
@@ -107,13 +149,14 @@ class InotifyWatch final : public DirectoryWatch {
 }  // namespace
 
 std::unique_ptr<DirectoryWatch> MakeInotifyWatch(const std::string& directory, WatchNotice notice) {
-  return std::make_unique<InotifyWatch>(directory, kEntryEvents, "", notice);
+  return std::make_unique<InotifyWatch>(directory, kEntryEvents, "", FollowLinks::kYes, notice);
 }
 
 std::unique_ptr<DirectoryWatch> MakeDeviceNodeWatch(const std::string& directory,
                                                     const std::string& namePrefix,
                                                     WatchNotice notice) {
-  return std::make_unique<InotifyWatch>(directory, kNodeEvents, namePrefix, notice);
+  return std::make_unique<InotifyWatch>(directory, kNodeEvents, namePrefix, FollowLinks::kNo,
+                                        notice);
 }
 
 }  // namespace sv

@@ -19,8 +19,10 @@ inline constexpr std::chrono::seconds kWatchFallbackPoll{1};
 enum class WatchNotice { kReadEachAsk, kEventLoop };
 
 // An inotify watch on `directory`: writes, replacing renames, new and removed entries, changed
-// attributes. Falls back to saying "changed" every kWatchFallbackPoll when inotify cannot be set
-// up, when its queue overflowed (once) or when the directory itself is removed or moved.
+// attributes; for an entry that is a symbolic link, the same in the directory of the file it
+// names (looked for again after each change seen). Falls back to saying "changed" every
+// kWatchFallbackPoll when inotify cannot be set up, when its queue overflowed (once) or when the
+// directory itself is removed or moved.
 std::unique_ptr<DirectoryWatch> MakeInotifyWatch(const std::string& directory,
                                                  WatchNotice notice = WatchNotice::kReadEachAsk);
 

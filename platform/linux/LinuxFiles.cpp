@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -88,6 +89,115 @@ Result<OpenFile> OpenRegularFile(std::string_view path, std::size_t sizeLimit) {
   return OpenFile{std::move(descriptor), size};
 }
 
+constexpr int kLinkHops = 40;  // as the kernel allows when it follows a path
+
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a save of `path` writes: the path itself, or the file a symbolic link (or a chain of
+// them) names, which need not exist yet. A save through a link must change what the link's
+// readers see, not turn the link into a file of its own.
+Result<std::string> SaveTarget(std::string_view path) {
+  std::string target(path);
+  for (int hop = 0; hop < kLinkHops; ++hop) {
+    struct stat info {};
+    if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+    std::string named(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4095) + 1, '\0');
+    const ssize_t n = readlink(target.c_str(), named.data(), named.size());
+    if (n < 0) return SystemError("cannot follow the link", target);
+    named.resize(static_cast<std::size_t>(n));
+    target = !named.empty() && named.front() == '/' ? named : DirectoryOf(target) + "/" + named;
+  }
+  errno = ELOOP;
+  return SystemError("cannot follow the link", path);
+}
+
+// Whether the user may write the existing file: as the system decides for this process, and for
+// the administrator, whom the system lets write any file, as the file's mode says, so that a
+// file made read-only stays so for every user.
+Result<void> CheckUserMayWrite(const std::string& target, const struct stat& info) {
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return SystemError("cannot write", target);
+  }
+  if (geteuid() == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    return Error{"cannot write " + target + ": the file is read-only (mode " + mode + ")"};
+  }
+  return {};
+}
+
+// Writes all of `content` to the descriptor; false with errno set when a write fails.
+bool WriteAll(int fd, std::string_view content) {
+  std::size_t written = 0;
+  while (written < content.size()) {
+    const ssize_t n = write(fd, content.data() + written, content.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A temporary file beside the target is written and flushed, then renamed over it: the target
+// has its old content or the new one, never a part.
+Result<void> ReplaceInOneStep(const std::string& target, std::string_view content, mode_t mode) {
+  std::string temporary = target + ".XXXXXX";
+  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return SystemError("cannot create a file beside", target);
+  auto fail = [&](std::string_view what) {
+    auto error = SystemError(what, target);
+    close(fd);
+    unlink(temporary.c_str());
+    return error;
+  };
+  if (!WriteAll(fd, content)) return fail("cannot write");
+  fchmod(fd, mode);
+  if (fsync(fd) != 0) return fail("cannot flush");
+  if (close(fd) != 0) {
+    auto error = SystemError("cannot close", target);
+    unlink(temporary.c_str());
+    return error;
+  }
+  if (rename(temporary.c_str(), target.c_str()) != 0) {
+    auto error = SystemError("cannot replace", target);
+    unlink(temporary.c_str());
+    return error;
+  }
+  return {};
+}
+
+// Overwrites the regular file from its start and cuts it to the new length. Not one step: when
+// the new content cannot be written whole, what the file held is put back, into the blocks it
+// had.
+Result<void> RewriteInPlace(const std::string& target, std::string_view content) {
+  Descriptor file(open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.get() < 0) return SystemError("cannot write", target);
+  struct stat info {};
+  if (fstat(file.get(), &info) != 0) return SystemError("cannot examine", target);
+  if (!S_ISREG(info.st_mode)) return Error{target + " is not a regular file"};
+  std::string old(static_cast<std::size_t>(info.st_size), '\0');
+  if (pread(file.get(), old.data(), old.size(), 0) != static_cast<ssize_t>(old.size())) {
+    return SystemError("cannot read", target);
+  }
+  auto fail = [&](std::string_view what) {
+    auto error = SystemError(what, target);
+    if (pwrite(file.get(), old.data(), old.size(), 0) == static_cast<ssize_t>(old.size())) {
+      static_cast<void>(ftruncate(file.get(), static_cast<off_t>(old.size())));
+    }
+    return error;
+  };
+  if (!WriteAll(file.get(), content)) return fail("cannot write");
+  if (ftruncate(file.get(), static_cast<off_t>(content.size())) != 0) return fail("cannot write");
+  if (fsync(file.get()) != 0) return fail("cannot flush");
+  return {};
+}
+
 }  // namespace
 
 bool LinuxFiles::EntryExists(std::string_view path) const { return FirstMatch(path).has_value(); }
@@ -141,39 +251,19 @@ Result<void> LinuxFiles::CheckExecutable(std::string_view path) const {
 }
 
 Result<void> LinuxFiles::WriteReplacing(std::string_view path, std::string_view content) {
-  std::string target(path);
-  std::string temporary = target + ".XXXXXX";
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return SystemError("cannot create a file beside", path);
-  auto fail = [&](std::string_view what) {
-    auto error = SystemError(what, path);
-    close(fd);
-    unlink(temporary.c_str());
-    return error;
-  };
-  std::size_t written = 0;
-  while (written < content.size()) {
-    ssize_t n = write(fd, content.data() + written, content.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("cannot write");
-    }
-    written += static_cast<std::size_t>(n);
-  }
+  auto target = SaveTarget(path);
+  if (!target) return target.error();
   struct stat old {};
-  fchmod(fd, stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-  if (fsync(fd) != 0) return fail("cannot flush");
-  if (close(fd) != 0) {
-    auto error = SystemError("cannot close", path);
-    unlink(temporary.c_str());
-    return error;
+  const bool exists = stat(target->c_str(), &old) == 0;
+  if (exists) {
+    if (auto writable = CheckUserMayWrite(*target, old); !writable) return writable.error();
+    // A file the user may write in a directory they may not change (a link's target, often) can
+    // only be rewritten where it stands.
+    if (access(DirectoryOf(*target).c_str(), W_OK | X_OK) != 0 && errno == EACCES) {
+      return RewriteInPlace(*target, content);
+    }
   }
-  if (rename(temporary.c_str(), target.c_str()) != 0) {
-    auto error = SystemError("cannot replace", path);
-    unlink(temporary.c_str());
-    return error;
-  }
-  return {};
+  return ReplaceInOneStep(*target, content, exists ? (old.st_mode & 07777) : 0644);
 }
 
 std::unique_ptr<DirectoryWatch> LinuxFiles::WatchDirectory(std::string_view directory) const {

@@ -1,5 +1,6 @@
 #include "LockFileInstance.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +13,8 @@
 #include <QSysInfo>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace sv {
 
@@ -68,6 +71,24 @@ bool ReadableInTime(int fd) {
   return ready > 0;
 }
 
+// Why QLockFile could not make its file, which it does not say: the system's answer when a file
+// beside it is made and written as the lock file would be.
+std::string WhyNoFileCanBeWritten(const QString& lockPath) {
+  const std::string probe = QFile::encodeName(lockPath).toStdString() + ".probe";
+  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return std::strerror(errno);
+  const std::string lockInfo(64, '0');
+  int failure = 0;
+  errno = 0;
+  if (write(fd, lockInfo.data(), lockInfo.size()) != static_cast<ssize_t>(lockInfo.size()) ||
+      fsync(fd) != 0) {
+    failure = errno != 0 ? errno : ENOSPC;
+  }
+  close(fd);
+  unlink(probe.c_str());
+  return failure != 0 ? std::strerror(failure) : "reason unknown";
+}
+
 }  // namespace
 
 LockFileInstance::~LockFileInstance() {
@@ -78,9 +99,16 @@ LockFileInstance::~LockFileInstance() {
   }
 }
 
-Result<void> LockFileInstance::Claim(std::string_view name) {
+ClaimResult LockFileInstance::Claim(std::string_view name) {
+  using Outcome = ClaimResult::Outcome;
   const QString path = LockPathFor(name);
-  QDir().mkpath(QFileInfo(path).path());
+  const std::string directory = QFile::encodeName(QFileInfo(path).path()).toStdString();
+  std::error_code made;
+  std::filesystem::create_directories(directory, made);
+  if (made) {
+    return {Outcome::kImpossible,
+            "cannot make the directory " + directory + " for the lock file: " + made.message()};
+  }
   auto lock = std::make_unique<QLockFile>(path);
   // Never stale by age: a live holder keeps it; one left by a dead process is taken over.
   lock->setStaleLockTime(0);
@@ -89,10 +117,12 @@ Result<void> LockFileInstance::Claim(std::string_view name) {
     QString host, application;
     if (lock->error() == QLockFile::LockFailedError &&
         lock->getLockInfo(&pid, &host, &application)) {
-      return Error{"already running (pid " + std::to_string(pid) + ")"};
+      return {Outcome::kHeldElsewhere, "already running (pid " + std::to_string(pid) + ")"};
     }
-    return Error{"cannot create the lock file " + path.toStdString() +
-                 (lock->error() == QLockFile::PermissionError ? ": Permission denied" : "")};
+    const std::string why = lock->error() == QLockFile::LockFailedError
+                                ? "it is there but names no process"
+                                : WhyNoFileCanBeWritten(path);
+    return {Outcome::kImpossible, "cannot create the lock file " + path.toStdString() + ": " + why};
   }
   locks_.push_back(std::move(lock));
   return {};

@@ -22,7 +22,7 @@ class LockFileInstance final : public SingleInstance {
   LockFileInstance(const LockFileInstance&) = delete;
   LockFileInstance& operator=(const LockFileInstance&) = delete;
 
-  Result<void> Claim(std::string_view name) override;
+  ClaimResult Claim(std::string_view name) override;
   void AnswerForwardRequests(std::string_view name, std::function<void()> comeForward) override;
   bool AskHolderForward(std::string_view name) override;
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -14,11 +15,14 @@ namespace sv {
 // and are counted as sent when another process holds it.
 class SimInstances final : public SingleInstance {
  public:
-  Result<void> Claim(std::string_view name) override {
+  ClaimResult Claim(std::string_view name) override {
+    using Outcome = ClaimResult::Outcome;
     std::string key(name);
+    if (claimFailure_) return {Outcome::kImpossible, *claimFailure_};
     if (heldElsewhere_.count(key))
-      return Error{"already running (pid " + std::to_string(kHolderPid) + ")"};
-    if (claimed_.count(key)) return Error{"already running (pid " + std::to_string(kOwnPid) + ")"};
+      return {Outcome::kHeldElsewhere, "already running (pid " + std::to_string(kHolderPid) + ")"};
+    if (claimed_.count(key))
+      return {Outcome::kHeldElsewhere, "already running (pid " + std::to_string(kOwnPid) + ")"};
     claimed_.insert(key);
     return {};
   }
@@ -38,6 +42,8 @@ class SimInstances final : public SingleInstance {
   }
 
   void HoldElsewhere(std::string name) { heldElsewhere_.insert(std::move(name)); }
+  // Every claim from now on is impossible, for this reason (a lock that cannot be made).
+  void FailClaims(std::string reason) { claimFailure_ = std::move(reason); }
 
   // The process ids a refused claim names: another process's, or this one's.
   static constexpr int kHolderPid = 4242;
@@ -48,6 +54,7 @@ class SimInstances final : public SingleInstance {
  private:
   std::set<std::string> claimed_;
   std::set<std::string> heldElsewhere_;
+  std::optional<std::string> claimFailure_;
   std::map<std::string, std::function<void()>> answers_;
 };
 

@@ -26,7 +26,7 @@ std::optional<std::string> SetupServices::OpenConfigFile(const std::string& path
   const std::size_t sizeLimit = path == paths_.mapFile ? kMapFileSizeLimit : kDeviceFileSizeLimit;
   auto text = platform_.files->ReadAll(path, sizeLimit);
   if (!text) {
-    if (reportError_) reportError_(text.error().message);
+    Report(text.error().message);
     return std::nullopt;
   }
   return std::move(*text);
@@ -45,8 +45,12 @@ void SetupServices::ComputeDisplayScale() {
   displayScale_ = static_cast<float>(platform_.desktop->DotsPerInch() / kDesignDotsPerInch);
 }
 
-void SetupServices::ShowWarning(std::string_view text) {
+void SetupServices::Report(std::string_view text) const {
   if (reportError_) reportError_(text);
+}
+
+void SetupServices::ShowWarning(std::string_view text) {
+  Report(text);
   platform_.messages->ShowWarning(kSetupInstanceTitle, text);
 }
 

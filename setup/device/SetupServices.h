@@ -58,6 +58,8 @@ class SetupServices {
   void ComputeDisplayScale();
   float displayScale() const { return displayScale_; }
 
+  // Reports a problem the user sees no window for on standard error.
+  void Report(std::string_view text) const;
   // The warning box, captioned with the application title; returns when it is closed. Its text
   // is reported as well.
   void ShowWarning(std::string_view text);

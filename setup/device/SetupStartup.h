@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "SetupServices.h"
@@ -10,13 +11,24 @@ namespace sv {
 inline constexpr std::string_view kSetupInstanceName = "keyloom";
 
 enum class SetupStart {
-  ShowDeviceSetup,  // the Device Setup window comes next
-  AlreadyRunning,   // another copy runs and was asked to come forward
-  MapFileMissing,   // the warning has been shown
+  ShowDeviceSetup,           // the Device Setup window comes next
+  ShowDeviceSetupUnguarded,  // so, but no claim could be made (the warning said why): later
+                             // starts cannot find this one
+  AlreadyRunning,            // another copy runs and was asked to come forward
+  MapFileMissing,            // the warning has been shown
+  NoUserCopy,                // the user's copy of the configuration could not be made; the
+                             // warning said why
 };
 
+// What the user reads when the single-instance lock cannot be made.
+std::string SingleInstanceUnguardedText(std::string_view reason);
+// What the user reads when the installed configuration may not be changed and their own copy of
+// it cannot be made.
+std::string NoUserCopyText(const ConfigPaths& installed, std::string_view reason);
+
 // The setup tool's start-up, up to its main window: a second copy brings the running one
-// forward and ends; then mapping.txt must exist, and the program files directory is found.
+// forward and ends; then the user's copy of the configuration is completed, mapping.txt must
+// exist, and the program files directory is found.
 SetupStart StartSetupTool(SetupServices& services);
 
 }  // namespace sv

@@ -41,6 +41,12 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// Clicks at a place of a window's client area.
+void Click(unsigned long window, int x, int y) {
+  RunProgram("xdotool", {"mousemove", "--window", std::to_string(window), std::to_string(x),
+                         std::to_string(y), "click", "1"});
+}
+
 class FileFaultsE2E : public FaultTest {
  protected:
   void TearDown() override {
@@ -112,6 +118,23 @@ class FileFaultsE2E : public FaultTest {
     });
   }
 
+  // Starts the setup tool and opens its map editor: the Device Setup window's and the editor's
+  // ids, or 0 where one did not come.
+  std::pair<unsigned long, unsigned long> StartSetupWithEditor(LineProcess& setup) {
+    if (!setup.Start(install_.Executable("keyloom"), {}, {{"XDG_RUNTIME_DIR", Runtime()}})) {
+      return {0, 0};
+    }
+    unsigned long window = 0;
+    if (!WaitUntil([&] { return (window = desktop::VisibleWindowTitled(kSetupWindowTitle)) != 0; },
+                   20s)) {
+      return {0, 0};
+    }
+    auto editors = [&] { return desktop::WindowsTitled("Sonavista - Editor", setup.Pid()); };
+    Click(window, 346 + 39, 402 + 12);  // OPEN
+    if (!WaitUntil([&] { return editors().size() == 1; }, 20s)) return {window, 0};
+    return {window, editors()[0]};
+  }
+
   TestReceiver receiver_{Socket()};
   bool mounted_ = false;
 };
@@ -151,6 +174,25 @@ TEST_F(FileFaultsE2E, FilesReplacedTruncatedAndDeletedWhileTheAgentTicks) {
        },
        {"sonavista: Invalid Map file: ", "mapping.txt is not a regular file"},
        "svreplaced"},
+      // A link to a file elsewhere: the file it names is read, and its changes are seen.
+      {"mapping.txt made a link",
+       [&] {
+         fs::create_directory(Dir() + "/own");
+         std::ofstream(Dir() + "/own/mapping.txt", std::ios::binary)
+             << MappingWithClass("svlinked");
+         fs::remove(ConfigPath("mapping.txt"));
+         fs::create_symlink(Dir() + "/own/mapping.txt", ConfigPath("mapping.txt"));
+       },
+       {},
+       "svlinked"},
+      {"the file the link names replaced",
+       [&] {
+         std::ofstream(Dir() + "/own/mapping.new", std::ios::binary)
+             << MappingWithClass("svthroughlink");
+         fs::rename(Dir() + "/own/mapping.new", Dir() + "/own/mapping.txt");
+       },
+       {},
+       "svthroughlink"},
       {"mapping.txt back",
        [&] { Replace("mapping.txt", MappingWithClass("svback")); },
        {},
@@ -209,16 +251,6 @@ TEST_F(FileFaultsE2E, FilesReplacedTruncatedAndDeletedWhileTheAgentTicks) {
   EXPECT_TRUE(agent_.Running());
 }
 
-// Clicks at a place of a window's client area.
-void Click(unsigned long window, int x, int y) {
-  RunProgram("xdotool", {"mousemove", "--window", std::to_string(window), std::to_string(x),
-                         std::to_string(y), "click", "1"});
-}
-
-// The setup tool saves device.txt (Ok) and mapping.txt (the map editor's Save) where they cannot
-// be written. The files are changed on disk after the setup tool has read them, so that a save
-// that went through would show; a failed one leaves them byte for byte, says why in a box (whose
-// text the setup tool also prints on standard error), and leaves the window open.
 // Without its receiver the agent's ticks sleep until something changes: a hand edit made
 // meanwhile (written in place, with LF line ends) is read, and the receiver plugged in after it
 // is linked on the next tick.
@@ -238,6 +270,10 @@ TEST_F(FileFaultsE2E, WithoutItsReceiverTheAgentReadsAHandEditAndLinksTheReceive
   EXPECT_EQ(ProgramButton1(), "program button 0 (0x02000000): no window of class svedited");
 }
 
+// The setup tool saves device.txt (Ok) and mapping.txt (the map editor's Save) where they cannot
+// be written. The files are changed on disk after the setup tool has read them, so that a save
+// that went through would show; a failed one leaves them byte for byte, says why in a box (whose
+// text the setup tool also prints on standard error), and leaves the window open.
 TEST_F(FileFaultsE2E, SavesThatCannotBeWrittenKeepTheOldFilesAndSayWhy) {
   struct Case {
     const char* name;
@@ -350,6 +386,107 @@ TEST_F(FileFaultsE2E, SavesThatCannotBeWrittenKeepTheOldFilesAndSayWhy) {
     ASSERT_TRUE(c.undo()) << std::strerror(errno);
     Click(window, 392 + 39, 486 + 12);  // Cancel
     EXPECT_TRUE(WaitUntil([&] { return !setup.Running(); }, 10s));
+  }
+}
+
+// The saves keep the files the user has: a file made read-only is refused with the reason and
+// keeps its content and mode; a file that is a link to another stays a link, and the file it
+// names gets the new content.
+TEST_F(FileFaultsE2E, SavesRefuseReadOnlyFilesAndWriteThroughLinks) {
+  const std::string own = Dir() + "/own";
+  fs::create_directory(own);
+  std::string device = DeviceText(5);
+  device.replace(device.find("= 5"), 3, "= 7");
+  std::string mapping = kTestPlayersMapping;
+  mapping.replace(mapping.find("00001150"), 8, "00001151");
+  const std::string readOnlyReason =
+      geteuid() == 0 ? ": the file is read-only (mode 0444)" : ": Permission denied";
+  const std::string files[] = {"mapping.txt", "device.txt"};
+  constexpr fs::perms kReadOnly =
+      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;  // 0444
+
+  {
+    SCOPED_TRACE("read-only files");
+    install_.PutConfigFile("mapping.txt", mapping);
+    install_.PutConfigFile("device.txt", device);
+    for (const auto& name : files)
+      fs::permissions(ConfigPath(name), kReadOnly, fs::perm_options::replace);
+    LineProcess setup;
+    const auto [window, editor] = StartSetupWithEditor(setup);
+    ASSERT_NE(editor, 0u) << setup.Transcript();
+    struct Save {
+      std::string file;
+      std::function<void()> press;
+      const char* says;
+    };
+    const Save saves[] = {
+        {"mapping.txt", [&] { Click(editor, 296 + 31, 264 + 10); },
+         "could not be saved, and keeps its former content: cannot write "},
+        {"device.txt", [&] { Click(window, 298 + 39, 486 + 12); },
+         "Cannot save the device setup: cannot write "},
+    };
+    for (const Save& save : saves) {
+      SCOPED_TRACE(save.file);
+      save.press();
+      const std::string text =
+          setup.Next([&](const std::string& line) { return Contains(line, save.says); }, 20s)
+              .value_or("(no text)");
+      EXPECT_TRUE(Contains(text, save.says)) << text;
+      EXPECT_TRUE(Contains(text, ConfigPath(save.file) + readOnlyReason)) << text;
+      ASSERT_TRUE(CloseMessageBox(kSetupMessageTitle, setup.Pid()));
+      EXPECT_EQ(ReadFile(ConfigPath(save.file)), save.file == "device.txt" ? device : mapping);
+      EXPECT_EQ(fs::status(ConfigPath(save.file)).permissions(), kReadOnly);
+      EXPECT_TRUE(setup.Running());
+      if (save.file == "mapping.txt") {
+        EXPECT_EQ(desktop::WindowsTitled("Sonavista - Editor", setup.Pid()),
+                  std::vector<unsigned long>{editor})
+            << "the editor closed";
+        Click(editor, 392 + 31, 264 + 10);  // Cancel
+        EXPECT_TRUE(WaitUntil(
+            [&] { return desktop::WindowsTitled("Sonavista - Editor", setup.Pid()).empty(); }));
+      }
+    }
+    EXPECT_EQ(desktop::VisibleWindowTitled(kSetupWindowTitle), window) << "the window closed";
+    Click(window, 392 + 39, 486 + 12);  // Cancel
+    EXPECT_TRUE(WaitUntil([&] { return !setup.Running(); }, 10s));
+  }
+  {
+    SCOPED_TRACE("links to the user's own files");
+    for (const auto& name : files) {
+      fs::remove(ConfigPath(name));
+      std::ofstream(own + "/" + name, std::ios::binary)
+          << (name == "device.txt" ? device : mapping);
+      fs::create_symlink(own + "/" + name, ConfigPath(name));
+    }
+    LineProcess setup;
+    const auto [window, editor] = StartSetupWithEditor(setup);
+    ASSERT_NE(editor, 0u) << setup.Transcript();
+    // Changed by hand meanwhile: each save writes what its window holds.
+    for (const auto& name : files) std::ofstream(own + "/" + name, std::ios::binary) << "edited";
+    Click(editor, 296 + 31, 264 + 10);  // Save
+    EXPECT_TRUE(WaitUntil(
+        [&] { return desktop::WindowsTitled("Sonavista - Editor", setup.Pid()).empty(); }, 20s))
+        << setup.Transcript();
+    Click(window, 298 + 39, 486 + 12);  // Ok
+    EXPECT_TRUE(WaitUntil([&] { return !setup.Running(); }, 20s)) << setup.Transcript();
+    EXPECT_EQ(setup.ExitCode(), 0);
+
+    for (const auto& name : files) {
+      SCOPED_TRACE(name);
+      EXPECT_TRUE(fs::is_symlink(ConfigPath(name)));
+      EXPECT_EQ(fs::read_symlink(ConfigPath(name)), own + "/" + name);
+    }
+    EXPECT_EQ(ReadFile(own + "/mapping.txt"), mapping);
+    const std::string saved = ReadFile(own + "/device.txt");
+    EXPECT_EQ(
+        saved.rfind("Multi-Media Control Device Setup File\r\n\r\nCTRL MOUSE_MOVEMENT = 7\r\n", 0),
+        0u)
+        << saved;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(own)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"device.txt", "mapping.txt"}))
+        << "a temporary was left";
   }
 }
 

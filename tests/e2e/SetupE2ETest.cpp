@@ -6,9 +6,14 @@
 // --verbose lines.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 
 #include "AgentInstallation.h"
 #include "BuildVersion.h"
@@ -332,6 +337,93 @@ TEST_F(SetupE2E, WithoutTheMapFileOnlyTheWarningShows) {
   ASSERT_TRUE(WaitUntil([&] { return !setup.Running(); }, 10s));
   EXPECT_EQ(setup.ExitCode(), 1);
   EXPECT_EQ(desktop::VisibleWindowTitled(kSetupWindowTitle), 0u);
+}
+
+// A small file system mounted over a directory for one test, read-only once filled; unmounted
+// when the test ends.
+class ReadOnlyMount {
+ public:
+  explicit ReadOnlyMount(std::string directory) : directory_(std::move(directory)) {}
+  ~ReadOnlyMount() {
+    if (mounted_) umount2(directory_.c_str(), MNT_DETACH);
+  }
+  // Mounts it with these files in it; why it could not, else nothing.
+  std::optional<std::string> Mount(const std::map<std::string, std::string>& files) {
+    fs::create_directories(directory_);
+    if (mount("tmpfs", directory_.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0) {
+      return std::string(std::strerror(errno));
+    }
+    mounted_ = true;
+    for (const auto& [name, content] : files) {
+      std::ofstream(directory_ + "/" + name, std::ios::binary) << content;
+    }
+    if (mount(nullptr, directory_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      return std::string(std::strerror(errno));
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::string directory_;
+  bool mounted_ = false;
+};
+
+// A home that is read-only holds no lock: the setup tool says why and opens all the same. When
+// the installation is read-only too, no copy of the configuration can be made: it says that
+// instead of "Control Map file Not Found", and ends.
+TEST_F(SetupE2E, AReadOnlyHomeIsNamedAsTheReasonAndTheWindowStillOpens) {
+  install_.PutConfigFile("device.txt", DeviceText(5, {}));
+  const std::string home = Dir() + "/home";
+  ReadOnlyMount homeMount(home);
+  if (auto refused = homeMount.Mount({})) {
+    GTEST_SKIP() << "no tmpfs can be mounted as the home (as root it can): " << *refused;
+  }
+  const std::vector<std::pair<std::string, std::string>> environment = {
+      {"XDG_RUNTIME_DIR", Runtime()}, {"HOME", home}, {"XDG_CONFIG_HOME", ""}};
+  // Each warning: its text on standard error, and its box, closed from the keyboard.
+  auto warned = [&](LineProcess& setup, const std::string& text) {
+    EXPECT_TRUE(setup.Next(Is("keyloom: " + text.substr(0, text.find('\n'))), 20s))
+        << setup.Transcript();
+    unsigned long box = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return (box = desktop::VisibleWindowTitled(kApplicationTitle)) != 0; }, 20s));
+    if (box != 0) Confirm(box);
+    EXPECT_TRUE(WaitUntil([&] { return desktop::VisibleWindowTitled(kApplicationTitle) != box; }));
+  };
+  const std::string noLock =
+      "Cannot make sure that the setup tool runs only once: cannot make "
+      "the directory " +
+      home + "/.cache for the lock file: Read-only file system";
+
+  {
+    SCOPED_TRACE("a read-only home");
+    LineProcess setup;
+    ASSERT_TRUE(setup.Start(install_.Executable("keyloom"), {}, environment));
+    warned(setup, noLock);
+    const unsigned long window = SetupWindowId();
+    EXPECT_NE(window, 0u) << setup.Transcript();
+    EXPECT_TRUE(setup.Running());
+    SetupWindow(window).PressOk();
+    EXPECT_TRUE(WaitUntil([&] { return !setup.Running(); }, 10s));
+    EXPECT_EQ(setup.ExitCode(), 0);
+  }
+  {
+    SCOPED_TRACE("a read-only installation and home");
+    std::map<std::string, std::string> installed;
+    for (const auto& entry : fs::directory_iterator(install_.ConfigDirectory())) {
+      installed[entry.path().filename()] = ReadFile(entry.path());
+    }
+    ReadOnlyMount configMount(install_.ConfigDirectory());
+    if (auto refused = configMount.Mount(installed)) GTEST_SKIP() << *refused;
+    LineProcess setup;
+    ASSERT_TRUE(setup.Start(install_.Executable("keyloom"), {}, environment));
+    warned(setup, noLock);
+    warned(setup, "Cannot make your own copy of the configuration: cannot make directory " + home +
+                      "/.config/sonavista: Read-only file system");
+    EXPECT_TRUE(WaitUntil([&] { return !setup.Running(); }, 10s));
+    EXPECT_EQ(setup.ExitCode(), 1);
+    EXPECT_EQ(desktop::VisibleWindowTitled(kSetupWindowTitle), 0u);
+  }
 }
 
 bool HasInputFocus(unsigned long window) {

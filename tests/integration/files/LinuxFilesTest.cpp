@@ -1,12 +1,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "../QtEvents.h"
 #include "LinuxFiles.h"
@@ -98,6 +101,132 @@ TEST_F(LinuxFilesTest, WriteReplacingKeepsThePermissions) {
   struct stat info {};
   ASSERT_EQ(stat(At("config/device.txt").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A save through a symbolic link (or a chain of them, relative or absolute) changes the file that
+// readers of the link see, and the links stay links.
+TEST_F(LinuxFilesTest, WriteReplacingWritesThroughLinksToTheFileTheyName) {
+  fs::create_directories(root / "real");
+  std::ofstream(root / "real" / "mapping.txt") << "old";
+  fs::create_symlink("../real/mapping.txt", root / "config" / "mapping.txt");
+  fs::create_symlink(At("config/mapping.txt"), root / "config" / "chain.txt");
+  fs::create_symlink(At("real/new.txt"), root / "config" / "dangling.txt");
+
+  for (const char* link : {"config/mapping.txt", "config/chain.txt", "config/dangling.txt"}) {
+    SCOPED_TRACE(link);
+    const std::string content = std::string("saved through ") + link;
+    auto written = files.WriteReplacing(At(link), content);
+    ASSERT_TRUE(written) << written.error().message;
+    EXPECT_TRUE(fs::is_symlink(root / link));
+    EXPECT_EQ(*files.ReadAll(At(link), kLimit), content);
+  }
+  EXPECT_EQ(*files.ReadAll(At("real/mapping.txt"), kLimit), "saved through config/chain.txt");
+  EXPECT_EQ(*files.ReadAll(At("real/new.txt"), kLimit), "saved through config/dangling.txt");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "real"), fs::directory_iterator()), 2)
+      << "a temporary was left";
+
+  fs::create_symlink(At("config/loop.txt"), root / "config" / "loop.txt");
+  auto loop = files.WriteReplacing(At("config/loop.txt"), "x");
+  ASSERT_FALSE(loop);
+  EXPECT_NE(loop.error().message.find("Too many levels of symbolic links"), std::string::npos)
+      << loop.error().message;
+}
+
+// A file made read-only is refused with the reason and keeps its content, also when a link
+// names it and also for the administrator, whom the kernel would let write it.
+TEST_F(LinuxFilesTest, WriteReplacingRefusesAReadOnlyFileAndKeepsIt) {
+  fs::create_symlink("device.txt", root / "config" / "link.txt");
+  ASSERT_EQ(chmod(At("config/device.txt").c_str(), 0444), 0);
+  const std::string reason =
+      geteuid() == 0 ? "the file is read-only (mode 0444)" : "Permission denied";
+  for (const char* path : {"config/device.txt", "config/link.txt"}) {
+    SCOPED_TRACE(path);
+    auto refused = files.WriteReplacing(At(path), "new");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "cannot write " + At("config/device.txt") + ": " + reason);
+    EXPECT_EQ(*files.ReadAll(At("config/device.txt"), kLimit), "device");
+    EXPECT_TRUE(fs::is_symlink(root / "config" / "link.txt"));
+  }
+  ASSERT_EQ(chmod(At("config/device.txt").c_str(), 0644), 0);
+  EXPECT_TRUE(files.WriteReplacing(At("config/link.txt"), "new"));
+}
+
+// As an ordinary user: a file of another user's is refused as the system says; a file of one's
+// own in a directory one may not change is rewritten where it stands.
+TEST_F(LinuxFilesTest, WriteReplacingAsAnOrdinaryUserFollowsWhatTheSystemAllows) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t kNobody = 65534;
+  fs::create_directories(root / "theirs" / "system");
+  std::ofstream(root / "theirs" / "system" / "mapping.txt") << "old map";
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+  ASSERT_EQ(chown(At("theirs").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown(At("theirs/system/mapping.txt").c_str(), kNobody, kNobody), 0);
+  fs::create_symlink(At("theirs/system/mapping.txt"), root / "theirs" / "mapping.txt");
+  // A full file system, where a longer content cannot be written in place.
+  fs::create_directories(root / "full");
+  const bool fullMounted =
+      mount("tmpfs", At("full").c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+  // Unmounted when the test ends, however it ends.
+  struct Unmount {
+    explicit Unmount(std::string mounted) : path(std::move(mounted)) {}
+    Unmount(const Unmount&) = delete;
+    Unmount& operator=(const Unmount&) = delete;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    std::string path;
+  };
+  std::optional<Unmount> unmount;
+  if (fullMounted) unmount.emplace(At("full"));
+  if (fullMounted) {
+    std::ofstream(root / "full" / "device.txt") << "old device";
+    ASSERT_EQ(chown(At("full/device.txt").c_str(), kNobody, kNobody), 0);
+    const int filler = open(At("full/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'x');
+    // Bounded, so that a mount that is not there cannot fill the disk beneath.
+    for (int blocks = 0; blocks < 64 && write(filler, block.data(), block.size()) ==
+                                            static_cast<ssize_t>(block.size());
+         ++blocks) {
+    }
+    close(filler);
+    fs::create_symlink(At("full/device.txt"), root / "theirs" / "device.txt");
+  }
+  struct stat before {};
+  ASSERT_EQ(stat(At("theirs/system/mapping.txt").c_str(), &before), 0);
+
+  // The checks run in a child that has become the user; its exit code says which one failed.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(10);
+    LinuxFiles asUser;
+    auto refused = asUser.WriteReplacing(At("config/device.txt"), "x");
+    if (refused || refused.error().message !=
+                       "cannot write " + At("config/device.txt") + ": Permission denied") {
+      _exit(11);
+    }
+    if (!asUser.WriteReplacing(At("theirs/mapping.txt"), "new map")) _exit(12);
+    if (fullMounted) {
+      auto full = asUser.WriteReplacing(At("theirs/device.txt"), std::string(3 * 4096, 'n'));
+      if (full || !full.error().message.ends_with("No space left on device")) _exit(13);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "10: no user change, 11: not refused, 12: not written, 13: no full disk";
+  EXPECT_EQ(*files.ReadAll(At("config/device.txt"), kLimit), "device");
+  EXPECT_EQ(*files.ReadAll(At("theirs/mapping.txt"), kLimit), "new map");
+  struct stat after {};
+  ASSERT_EQ(stat(At("theirs/system/mapping.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "replaced, not rewritten in place";
+  EXPECT_TRUE(fs::is_symlink(root / "theirs" / "mapping.txt"));
+  if (fullMounted) {
+    auto kept = files.ReadAll(At("full/device.txt"), 1 << 16);
+    ASSERT_TRUE(kept) << kept.error().message;
+    EXPECT_EQ(*kept, "old device") << "not put back";
+  }
 }
 
 // Each kind of entry that cannot be read as a file, made for real and in the simulated file
@@ -214,6 +343,32 @@ TEST_F(LinuxFilesTest, TheDirectoryWatchSeesEveryKindOfSaveOnceAndNotReads) {
   }
   ASSERT_TRUE(files.ReadAll(At("config/device.txt"), kLimit));
   EXPECT_FALSE(watch->ChangedSinceLastAsked()) << "a read counted as a change";
+}
+
+// The agent reads a file that is a link to another directory: a save through the link, or an
+// edit of the file it names, changes that directory, not the watched one.
+TEST_F(LinuxFilesTest, TheDirectoryWatchSeesChangesOfTheFilesItsLinksName) {
+  fs::create_directories(root / "own");
+  std::ofstream(root / "own" / "mapping.txt") << "map";
+  fs::create_symlink(At("own/mapping.txt"), root / "config" / "mapping.txt");
+  fs::create_symlink(At("own/gone.txt"), root / "config" / "dangling.txt");
+  auto watch = files.WatchDirectory(At("config"));
+  EXPECT_FALSE(watch->ChangedSinceLastAsked());
+
+  ASSERT_TRUE(files.WriteReplacing(At("config/mapping.txt"), "saved"));
+  EXPECT_TRUE(watch->ChangedSinceLastAsked()) << "saved through the link";
+  EXPECT_FALSE(watch->ChangedSinceLastAsked());
+  std::ofstream(At("own/mapping.txt"), std::ios::app) << "edited";
+  EXPECT_TRUE(watch->ChangedSinceLastAsked()) << "edited where it lies";
+
+  // A link made while the watch runs is followed from the change that made it on.
+  fs::create_directories(root / "later");
+  std::ofstream(root / "later" / "device.txt") << "device";
+  fs::remove(root / "config" / "device.txt");
+  fs::create_symlink(At("later/device.txt"), root / "config" / "device.txt");
+  EXPECT_TRUE(watch->ChangedSinceLastAsked()) << "the link made";
+  std::ofstream(At("later/device.txt"), std::ios::app) << "edited";
+  EXPECT_TRUE(watch->ChangedSinceLastAsked()) << "the file the new link names edited";
 }
 
 // The agent's watches: asking costs nothing until the event loop has seen a change come.

@@ -2,6 +2,7 @@
 // the single instance's forward requests over its local socket. Private XDG and runtime
 // directories, offscreen Qt; no services needed.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <QApplication>
 #include <QDir>
@@ -9,10 +10,13 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 
 #include "DesktopEntries.h"
@@ -236,6 +240,62 @@ TEST(LockFileInstanceForward, ALaterStartAsksTheHolderForward) {
   EXPECT_TRUE(asked.get());
   EXPECT_EQ(forwardRequests, 1);
   qputenv("XDG_RUNTIME_DIR", sessionRuntime);
+}
+
+// A home where the lock cannot be made: the claim says that it is impossible, not that another
+// copy runs, and gives the system's reason.
+TEST(LockFileInstanceClaim, AHomeWhereNoLockCanBeMadeSaysWhy) {
+  QTemporaryDir home;
+  if (mount("tmpfs", home.path().toUtf8().constData(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted as the home (as root it can): "
+                 << std::strerror(errno);
+  }
+  const std::string cache = home.path().toStdString() + "/.cache";
+  const QByteArray sessionHome = qgetenv("HOME");
+  qputenv("HOME", home.path().toUtf8());
+  auto remount = [&](unsigned long readOnly) {
+    return mount(nullptr, home.path().toUtf8().constData(), nullptr, MS_REMOUNT | readOnly,
+                 nullptr) == 0;
+  };
+  struct Case {
+    const char* name;
+    std::function<bool()> arrange;
+    std::string reasonStart;
+    std::string reasonEnd;
+  };
+  const Case cases[] = {
+      {"a read-only home", [&] { return remount(MS_RDONLY); },
+       "cannot make the directory " + cache + " for the lock file: ", "Read-only file system"},
+      {"a read-only home with its cache directory",
+       [&] { return remount(0) && fs::create_directory(cache) && remount(MS_RDONLY); },
+       "cannot create the lock file " + cache + "/sv-test.", ": Read-only file system"},
+      {"a full home",
+       [&] {
+         if (!remount(0)) return false;
+         // Bounded: 64 KiB fill the home, and no more can reach the disk beneath.
+         std::ofstream fill(cache + "/filler", std::ios::binary);
+         const std::string block(4096, 'x');
+         for (int blocks = 0; blocks < 32 && fill.write(block.data(), 4096) && fill.flush();
+              ++blocks) {
+         }
+         return true;
+       },
+       "cannot create the lock file " + cache + "/sv-test.", ": No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.arrange()) << std::strerror(errno);
+    LockFileInstance instance;
+    const ClaimResult claimed = instance.Claim("sv-test");
+    EXPECT_EQ(claimed.outcome, ClaimResult::Outcome::kImpossible);
+    EXPECT_EQ(claimed.reason.rfind(c.reasonStart, 0), 0u) << claimed.reason;
+    EXPECT_TRUE(claimed.reason.ends_with(c.reasonEnd)) << claimed.reason;
+  }
+  ASSERT_TRUE(remount(0));
+  fs::remove(cache + "/filler");
+  EXPECT_TRUE(LockFileInstance().Claim("sv-test")) << "the home can hold the lock again";
+  qputenv("HOME", sessionHome);
+  umount2(home.path().toUtf8().constData(), MNT_DETACH);
 }
 
 }  // namespace
