@@ -27,8 +27,12 @@ packages=(
   xbindkeys strace xtrace
 )
 
+# windows: the cross-built Windows programs and their tests under Wine (scripts/test-windows.sh):
+# the mingw-w64 g++ with posix threads, Wine, and GoogleTest's sources to build with that g++
+windows_packages=(g++-mingw-w64-x86-64-posix wine64 wine googletest)
+
 missing=()
-for package in "${packages[@]}"; do
+for package in "${packages[@]}" "${windows_packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   [[ $status == "install ok installed" ]] || missing+=("$package")
 done
