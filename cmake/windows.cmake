@@ -1,6 +1,6 @@
 # The Windows build: common/, the platform interfaces with the system's text services, the
-# simulated platform, the agent's core, receiver and actions, and the presenters of both
-# programs, with their unit tests. The Qt views and the Linux backends stay out.
+# simulated platform, the Windows backends, the agent's core, receiver and actions, and the
+# presenters of both programs, with their tests. The Qt views and the Linux backends stay out.
 set(CMAKE_AUTOMOC OFF)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601
                         WINVER=0x0601)

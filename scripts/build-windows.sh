@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows programs' portable core and its unit tests into build-windows/ with
-# the mingw-w64 toolchain (cmake/mingw-w64.cmake); scripts/test-windows.sh runs them under Wine.
+# Cross-builds the Windows programs' portable core, the Windows backends and their tests into
+# build-windows/ with the mingw-w64 toolchain (cmake/mingw-w64.cmake); scripts/test-windows.sh
+# runs the tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

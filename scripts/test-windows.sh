@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Windows unit tests (scripts/build-windows.sh) and runs them under Wine through ctest,
-# in a fresh Wine prefix that is removed again afterwards; extra arguments go to ctest.
+# Builds the Windows tests (scripts/build-windows.sh: the unit tests on the simulated platform, the
+# Windows backends' integration tests) and runs them under Wine through ctest, in a fresh Wine
+# prefix that is removed again afterwards; extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,4 +34,4 @@ fi
 "$wineserver" -p
 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
 
-ctest --test-dir build-windows -L unit --output-on-failure "$@"
+ctest --test-dir build-windows --output-on-failure "$@"

@@ -1,6 +1,7 @@
-# The unit tests on the simulated platform, built for Windows and run under Wine by ctest (through
-# CMAKE_CROSSCOMPILING_EMULATOR), with GoogleTest built from Debian's googletest sources by the
-# same toolchain. The tests that drive the Qt views stay Linux-only: there is no Qt for Windows.
+# The tests built for Windows and run under Wine by ctest (through CMAKE_CROSSCOMPILING_EMULATOR),
+# with GoogleTest built from Debian's googletest sources by the same toolchain: the unit tests on
+# the simulated platform, and the Windows backends' own. The tests that drive the Qt views stay
+# Linux-only: there is no Qt for Windows.
 set(SV_GOOGLETEST_SOURCE_DIR /usr/src/googletest
     CACHE PATH "GoogleTest's sources, as Debian's googletest package installs them")
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -31,3 +32,12 @@ target_link_libraries(setup_unit_tests PRIVATE sv_setup_mapeditor_presenters sv_
                                                GTest::gtest GTest::gtest_main)
 gtest_discover_tests(setup_unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS unit)
+
+# The Windows backends on Wine's services: the real file system here.
+file(GLOB win32_integration_sources CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32/*.cpp)
+add_executable(win32_integration_tests ${win32_integration_sources})
+target_link_libraries(win32_integration_tests PRIVATE sv_platform_win32 GTest::gtest
+                                                      GTest::gtest_main)
+gtest_discover_tests(win32_integration_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                     PROPERTIES LABELS integration TIMEOUT 60)
