@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Agent.h"
+#include "BuildVersion.h"
 #include "ConfigPaths.h"
 #include "ConfigurationCheck.h"
 #include "LinuxFiles.h"
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (args[i] == "--version") {
-      std::cout << "sonavista 1.0.9\n";
+      std::cout << "sonavista " SV_VERSION "\n";
       return 0;
     }
     if (args[i] == "--check") {

@@ -15,7 +15,8 @@ struct ConfigPaths {
   std::string mapFile;
 
   static ConfigPaths In(const std::string& directory);
-  // The installed configuration: config/ beside the executables.
+  // The installed configuration: config/ beside the executables (in an installation, a link to
+  // the system configuration directory, /etc/sonavista).
   static ConfigPaths BesideExecutable(const Files& files);
   // The configuration both programs use for this user: config/ beside the executables when the
   // user may write there (a build tree, a copy of one's own); otherwise the user's own copy in

@@ -10,6 +10,8 @@ namespace sv {
 
 namespace {
 
+constexpr std::string_view kOldWindowsPrefix = "Windows 2000/XP: ";
+
 std::array<std::string, 256> MakeKeyNameTable() {
   std::array<std::string, 256> names;
   auto fill = [&names](int first, int last, std::string_view name) {
@@ -183,7 +185,11 @@ std::string KeyDisplayName(const KeyboardState& keyboard, std::uint8_t virtualKe
   std::string systemName = keyboard.KeyName(virtualKey);
   // The space bar's character shows as nothing: it is named by the table.
   if (CharacterCount(systemName) == 1 && systemName != " ") return systemName;
-  return UnicodeUpper(KeyNameTable()[virtualKey]);
+  std::string_view name = KeyNameTable()[virtualKey];
+  // The table names the media and extra mouse keys after the first Windows versions that had
+  // them; that says nothing to a user here.
+  if (name.starts_with(kOldWindowsPrefix)) name.remove_prefix(kOldWindowsPrefix.size());
+  return UnicodeUpper(name);
 }
 
 std::string ActionDisplayText(const KeyboardState& keyboard, std::string_view code) {

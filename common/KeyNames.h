@@ -21,7 +21,8 @@ std::string_view ModifierPrefix(std::uint32_t modifierPart);
 // The name shown for a key: the system's name when it is exactly one character (one UTF-8 code
 // point, as the keyboard returns it), so that letters, digits and punctuation follow the user's
 // layout; otherwise (and for the space bar, whose character is blank) the table's name,
-// upper-cased.
+// upper-cased, without the "Windows 2000/XP: " that begins the names of the media keys and the
+// extra mouse buttons.
 std::string KeyDisplayName(const KeyboardState& keyboard, std::uint8_t virtualKey);
 
 // The readable form of an action code: the modifier prefix followed by the key's display name,

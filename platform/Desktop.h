@@ -28,11 +28,13 @@ enum class TrayKind {
   StatusNotifierItem,
 };
 
-// A picture of `width` x `height` pixels, row by row, each 0xAARRGGBB (not premultiplied).
+// A picture of `width` x `height` pixels, row by row, each 0xAARRGGBB (not premultiplied),
+// drawn for a screen of `pixelRatio` pixels per logical pixel.
 struct IconImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> argb;
+  double pixelRatio = 1;
   friend bool operator==(const IconImage&, const IconImage&) = default;
 };
 
@@ -48,13 +50,20 @@ class Desktop {
   virtual TrayKind Tray() = 0;
   virtual ScreenSize Screen() = 0;
   virtual double DotsPerInch() = 0;
+  // The primary screen's pixels per logical pixel: 1, or more where the desktop scales its
+  // programs up (1.5 draws 48 pixels for 32).
+  virtual double PixelRatio() = 0;
   virtual void Beep() = 0;
   virtual MemoryStatus Memory() = 0;
 
-  // The icon the desktop shows for the program at `path`, `size` pixels square: the icon of the
+  // The icon the desktop shows for the program at `path`, `size` logical pixels square drawn
+  // for a screen of `pixelRatio` (so `size` times that many pixels, rounded up): the icon of the
   // application entry (a desktop entry in the XDG application directories) whose Exec names that
-  // program. Nothing when no entry names it or its icon cannot be found.
-  virtual std::optional<IconImage> ProgramIcon(std::string_view path, int size) = 0;
+  // program; for an executable file that no entry names, or whose entry's icon cannot be found,
+  // the icon theme's generic executable icon (or the toolkit's file icon where the theme has
+  // none). Nothing for any other path.
+  virtual std::optional<IconImage> ProgramIcon(std::string_view path, int size,
+                                               double pixelRatio) = 0;
 };
 
 }  // namespace sv

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the agent with the bundled configuration (in
-# build/bin/config). On a machine without a display it runs a short scripted demonstration
-# on a private virtual display instead, with the virtual remote.
+# Installs what building and running need and is missing (scripts/install-deps.sh build), builds,
+# and starts the agent with the bundled configuration (in build/bin/config). On a machine without
+# a display it runs a short scripted demonstration on a private virtual display instead, with the
+# virtual remote.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh build
 scripts/build.sh
 
 if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# Usage: scripts/screenshots.sh [BUILD_DIR]
+# Usage: scripts/screenshots.sh [BUILD_DIR [OUT_DIR]]
 #
 # Takes the README's pictures of the tray menu, the shut-down confirmation and the About window
 # from the real agent on a private virtual display (scripts/with-test-services.sh: Xvfb, openbox,
 # trayer and a logind mock on a private system bus), driven by the virtual remote and xdotool,
-# and of the setup tool's Device Setup window, map editor and key editor. Writes
-# docs/tray-menu.png, docs/shut-down.png, docs/about.png, docs/device-setup.png,
-# docs/map-editor.png and docs/key-editor.png.
+# and of the setup tool at scale 1 and 1.5: the Device Setup window, its message window, the
+# Browse dialog, a program list holding a 263-character name and the face showing it, the map
+# editor and the key editor. Writes into OUT_DIR (docs/ by default) tray-menu.png,
+# shut-down.png, about.png, and device-setup, message, browse, long-name-list, long-name,
+# map-editor and key-editor, each as NAME.png and NAME-1.5x.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ -z "${SV_TEST_SERVICES:-}" ]]; then
   exec scripts/with-test-services.sh "$0" "$@"
 fi
 bin=$(realpath "${1:-build}")/bin
-out=$PWD/docs
+out=$(realpath "${2:-docs}")
 # The confirmation's buttons are pressed here: never with the machine's own logind.
 [[ -n "${SV_PRIVATE_SYSTEM_BUS:-}" && "${DBUS_SYSTEM_BUS_ADDRESS:-}" == "$SV_PRIVATE_SYSTEM_BUS" ]] ||
   { echo "screenshots: no private system bus" >&2; exit 1; }
@@ -46,12 +48,22 @@ until_true() {
 cp "$bin/sonavista" "$bin/sonavista-remote" "$bin/keyloom" "$dir/"
 mkdir "$dir/config"
 cp data/config/config.ini data/config/mapping.txt "$dir/config/"
+# A last program whose name is 263 characters long, as a hand-edited map may hold.
+long_name="Media Player$(printf ' with a very long name%.0s' {1..12})"
+long_name=${long_name:0:263}
+sed -i '$d' "$dir/config/mapping.txt"
+printf '%s\r\n' "010App_Name = $long_name" "App_Class = longplayer" "App_File = longplayer" \
+  "Play/Pause_ACTION = 000000b3" "Stop_ACTION = 000000b2" "Fullscreen_ACTION = 00000046" \
+  "Seek back_ACTION = 00000025" "Seek forward_ACTION = 00000027" "" "- END -" \
+  >>"$dir/config/mapping.txt"
 # What the setup tool writes for a user who gave a stand-in player (a desktop entry with an icon
-# names it) and mpv (not installed) to the first two application keys.
+# names it) and a stand-in mpv (a program without a desktop entry) to the first two application
+# keys.
 printf '#!/bin/sh\n' >"$dir/player"
-chmod +x "$dir/player"
+cp "$dir/player" "$dir/mpv"
+chmod +x "$dir/player" "$dir/mpv"
 printf '%s\r\n' "Multi-Media Control Device Setup File" "" "CTRL MOUSE_MOVEMENT = 7" "" \
-  "App_Name = VLC media player" "$dir/player" "App_Name = mpv" "/usr/bin/mpv" \
+  "App_Name = VLC media player" "$dir/player" "App_Name = mpv" "$dir/mpv" \
   "App_Name = None" "No application" "" "- END -" >"$dir/config/device.txt"
 mkdir -p "$dir/share/applications"
 cat >"$dir/player.svg" <<'SVG'
@@ -137,47 +149,105 @@ open_menu
 xdotool key Up Return
 until_true 10 bash -c "! kill -0 $agent 2>/dev/null" || fail "Exit did not end the agent"
 
-# The Device Setup window, with the stand-in player's icon on the first application key.
-XDG_DATA_HOME=$dir/share "$dir/keyloom" >"$dir/keyloom.log" 2>&1 &
-setup=$!
-pids+=("$setup")
-until_true 15 window_titled "Sonavista - Device Setup V1.0.9" ||
-  fail "no Device Setup window: $(cat "$dir/keyloom.log")"
-device_setup=$(window_titled "Sonavista - Device Setup V1.0.9")
-# The pointer away from the window, so that it stands over no button.
-xdotool mousemove 5 1000
-import -window root -crop "$(frame_of "$device_setup")" +repage "$out/device-setup.png"
+setup_title="Sonavista - Device Setup V$("$dir/keyloom" --version | cut -d' ' -f2)"
 
-# OPEN shows the map editor; the first program's second button is selected from the keyboard.
-xdotool mousemove --window "$device_setup" 385 414 click 1
-until_true 10 window_titled "Sonavista - Editor" || fail "no map editor: $(cat "$dir/keyloom.log")"
-map_editor=$(window_titled "Sonavista - Editor")
-xdotool mousemove --window "$map_editor" 200 210 click 1
-xdotool key Home Down
-xdotool mousemove 5 1000
-import -window root -crop "$(frame_of "$map_editor")" +repage "$out/map-editor.png"
+# The setup tool at the scale it is drawn at (1 or 1.5; QT_SCALE_FACTOR, as a desktop that
+# scales its programs sets it), its pictures named with SUFFIX: the Device Setup window, its
+# message window, the Browse dialog, the third key's list and face with the long program name,
+# the map editor and the key editor. Clicks are given in the design's pixels.
+setup_pictures() {
+  local scale=$1 suffix=$2
+  at() { awk -v v="$1" -v s="$scale" 'BEGIN { printf "%d", v * s + 0.5 }'; }
+  click() { xdotool mousemove --window "$1" "$(at "$2")" "$(at "$3")" click 1; }
+  shot() { import -window root -crop "$(frame_of "$1")" +repage "$out/$2$suffix.png"; }
 
-# Modify opens the key editor over it; Ctrl+Shift+P is held until the capture box shows it.
-editors() { xdotool search --onlyvisible --name '^Sonavista - Editor$' | wc -l; }
-xdotool mousemove --window "$map_editor" 434 90 click 1
-until_true 10 test "$(editors)" -ge 2 || fail "no key editor"
-key_editor=$(xdotool search --onlyvisible --name '^Sonavista - Editor$' | grep -vx "$map_editor" | head -n 1)
-xdotool windowactivate --sync "$key_editor"
-empty_box=$(import -window "$key_editor" -crop 245x18+114+124 -format %k info:)
-xdotool keydown ctrl keydown shift keydown p
-until_true 10 test "$(import -window "$key_editor" -crop 245x18+114+124 -format %k info:)" -gt "$empty_box" ||
-  fail "the key editor captured nothing"
-xdotool keyup p keyup shift keyup ctrl
-xdotool mousemove 5 1000
-import -window root -crop "$(frame_of "$key_editor")" +repage "$out/key-editor.png"
-# Cancel in the key editor, then in the map editor: mapping.txt stays as it was.
-xdotool mousemove --window "$key_editor" 330 190 click 1
-until_true 10 test "$(editors)" -eq 1 || fail "Cancel did not close the key editor"
-xdotool mousemove --window "$map_editor" 423 274 click 1
-until_true 10 test "$(editors)" -eq 0 || fail "Cancel did not close the map editor"
+  QT_SCALE_FACTOR=$scale XDG_DATA_HOME=$dir/share "$dir/keyloom" >"$dir/keyloom.log" 2>&1 &
+  local setup=$!
+  pids+=("$setup")
+  until_true 15 window_titled "$setup_title" ||
+    fail "no Device Setup window: $(cat "$dir/keyloom.log")"
+  local device_setup
+  device_setup=$(window_titled "$setup_title")
+  # The pointer away from the window, so that it stands over no button.
+  xdotool mousemove 5 1000
+  shot "$device_setup" device-setup
 
-# Cancel closes it, device.txt being there.
-xdotool mousemove --window "$device_setup" 431 498 click 1
-until_true 10 bash -c "! kill -0 $setup 2>/dev/null" || fail "Cancel did not close the setup tool"
-echo "screenshots: wrote $out/tray-menu.png, $out/shut-down.png, $out/about.png," \
-  "$out/device-setup.png, $out/map-editor.png and $out/key-editor.png"
+  # Browse on the third key opens the file dialog in the programs' directory.
+  click "$device_setup" 349 292
+  until_true 10 window_titled "Open" || fail "no Browse dialog"
+  local browse
+  browse=$(window_titled "Open")
+  # The directory is listed in the background: until it shows, the list is one colour.
+  local listing="$(at 300)x$(at 150)+$(at 130)+$(at 100)"
+  until_true 10 test "$(import -window "$browse" -crop "$listing" -format %k info:)" -gt 4 ||
+    fail "the Browse dialog listed no files"
+  shot "$browse" browse
+  xdotool windowactivate --sync "$browse" key Escape
+  until_true 10 bash -c "! xdotool search --onlyvisible --name '^Open\$' >/dev/null" ||
+    fail "Escape did not close the Browse dialog"
+
+  # The third key's list, open on its last program, whose name is 263 characters long; chosen,
+  # it goes on the face.
+  click "$device_setup" 255 262
+  until_true 10 test "$(xdotool search --onlyvisible --pid "$setup" | wc -l)" -ge 2 ||
+    fail "the list did not open"
+  xdotool key End
+  xdotool mousemove 5 1000
+  import -window root "$out/long-name-list$suffix.png"
+  xdotool key Return
+  until_true 10 test "$(xdotool search --onlyvisible --pid "$setup" | wc -l)" -eq 1 ||
+    fail "the list did not close"
+  shot "$device_setup" long-name
+
+  # A click on that face: the program is not installed, the message window says so.
+  click "$device_setup" 442 276
+  until_true 10 window_titled "Sonavista - Device Setup" || fail "no message window"
+  local message
+  message=$(window_titled "Sonavista - Device Setup")
+  xdotool mousemove 5 1000
+  shot "$message" message
+  xdotool windowactivate --sync "$message" key Return
+  until_true 10 bash -c "! xdotool search --onlyvisible --name '^Sonavista - Device Setup\$' >/dev/null" ||
+    fail "Ok did not close the message window"
+
+  # OPEN shows the map editor; the first program's second button is selected from the keyboard.
+  click "$device_setup" 385 414
+  until_true 10 window_titled "Sonavista - Editor" || fail "no map editor: $(cat "$dir/keyloom.log")"
+  local map_editor
+  map_editor=$(window_titled "Sonavista - Editor")
+  click "$map_editor" 200 210
+  xdotool key Home Down
+  xdotool mousemove 5 1000
+  shot "$map_editor" map-editor
+
+  # Modify opens the key editor over it; Ctrl+Shift+P is held until the capture box shows it.
+  editors() { xdotool search --onlyvisible --name '^Sonavista - Editor$' | wc -l; }
+  click "$map_editor" 434 90
+  until_true 10 test "$(editors)" -ge 2 || fail "no key editor"
+  local key_editor box empty_box
+  key_editor=$(xdotool search --onlyvisible --name '^Sonavista - Editor$' | grep -vx "$map_editor" | head -n 1)
+  xdotool windowactivate --sync "$key_editor"
+  box="$(at 245)x$(at 18)+$(at 114)+$(at 124)"
+  empty_box=$(import -window "$key_editor" -crop "$box" -format %k info:)
+  xdotool keydown ctrl keydown shift keydown p
+  until_true 10 test "$(import -window "$key_editor" -crop "$box" -format %k info:)" -gt "$empty_box" ||
+    fail "the key editor captured nothing"
+  xdotool keyup p keyup shift keyup ctrl
+  xdotool mousemove 5 1000
+  shot "$key_editor" key-editor
+  # Cancel in the key editor, then in the map editor: mapping.txt stays as it was.
+  click "$key_editor" 330 190
+  until_true 10 test "$(editors)" -eq 1 || fail "Cancel did not close the key editor"
+  click "$map_editor" 423 274
+  until_true 10 test "$(editors)" -eq 0 || fail "Cancel did not close the map editor"
+
+  # Cancel closes it, device.txt being there.
+  click "$device_setup" 431 498
+  until_true 10 bash -c "! kill -0 $setup 2>/dev/null" || fail "Cancel did not close the setup tool"
+}
+
+setup_pictures 1 ""
+setup_pictures 1.5 "-1.5x"
+echo "screenshots: wrote $out/tray-menu.png, $out/shut-down.png, $out/about.png, and the setup" \
+  "tool's device-setup, message, browse, long-name-list, long-name, map-editor and key-editor" \
+  "pictures at scale 1 and 1.5 (-1.5x.png)"

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the services the tests need, runs every test (unit,
 # integration and end-to-end, then the unit tests again under the sanitizers, then a short run
-# of every fuzz target from its seeds, then the Windows build's unit tests under Wine) and stops
+# of every fuzz target from its seeds, then the Windows build's tests under Wine) and stops
 # the services again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-scripts/build.sh --sanitize
+scripts/install-deps.sh build test bench windows
+scripts/build.sh --bench --sanitize
 scripts/fuzz.sh --build-only
 
 status=0

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BuildVersion.h"
 #include "DeviceSetupWindow.h"
 #include "LinuxPlatform.h"
 #include "MapEditorWindow.h"
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::cout << "keyloom 1.0.9\n";
+      std::cout << "keyloom " SV_VERSION "\n";
       return 0;
     }
     std::cerr << "keyloom: unknown option " << arg << "\n" << kUsage;

@@ -6,9 +6,6 @@ list(TRANSFORM device_presenter_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/device
 add_library(sv_setup_device_presenters STATIC ${device_presenter_sources})
 target_include_directories(sv_setup_device_presenters PUBLIC ${CMAKE_CURRENT_LIST_DIR}/device)
 target_link_libraries(sv_setup_device_presenters PUBLIC sv_common sv_platform)
-target_compile_definitions(sv_setup_device_presenters PRIVATE
-  SV_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} SV_VERSION_MINOR=${PROJECT_VERSION_MINOR}
-  SV_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 
 # The map editor's and the key editor's.
 set(mapeditor_presenter_sources KeyEditorPresenter.cpp KeyPresses.cpp MapBuffer.cpp

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Agent.h"
+#include "BuildVersion.h"
 #include "WindowTitles.h"
 
 namespace sv {

@@ -6,6 +6,3 @@ list(TRANSFORM tray_presenter_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 add_library(sv_agent_tray_presenters STATIC ${tray_presenter_sources})
 target_include_directories(sv_agent_tray_presenters PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(sv_agent_tray_presenters PUBLIC sv_agent_core)
-target_compile_definitions(sv_agent_tray_presenters PRIVATE
-  SV_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} SV_VERSION_MINOR=${PROJECT_VERSION_MINOR}
-  SV_VERSION_PATCH=${PROJECT_VERSION_PATCH})

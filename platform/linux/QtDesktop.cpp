@@ -10,7 +10,9 @@
 #include <QIcon>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -50,6 +52,11 @@ ScreenSize QtDesktop::Screen() {
 double QtDesktop::DotsPerInch() {
   QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->logicalDotsPerInch() : 96.0;
+}
+
+double QtDesktop::PixelRatio() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->devicePixelRatio() : 1.0;
 }
 
 void QtDesktop::Beep() { QApplication::beep(); }
@@ -92,27 +99,48 @@ QIcon LoadIcon(const QString& icon) {
   return {};
 }
 
+// What a program without an icon of its own shows: the icon theme's generic executable, or,
+// in a theme without one, the toolkit's picture of a file.
+QIcon GenericProgramIcon() {
+  QIcon themed = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+  if (!themed.isNull()) return themed;
+  auto* widgets = qobject_cast<QApplication*>(QCoreApplication::instance());
+  return widgets ? widgets->style()->standardIcon(QStyle::SP_FileIcon) : QIcon();
+}
+
+bool IsExecutableFile(std::string_view path) {
+  const QFileInfo file(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+  return file.isFile() && file.isExecutable();
+}
+
 }  // namespace
 
-std::optional<IconImage> QtDesktop::ProgramIcon(std::string_view path, int size) {
-  auto name = ApplicationIconFor(path, ApplicationDirectories());
-  if (!name) return std::nullopt;
+std::optional<IconImage> QtDesktop::ProgramIcon(std::string_view path, int size,
+                                                double pixelRatio) {
   UseFallbackIconThemeIfNone();
-  const QPixmap pixmap = LoadIcon(QString::fromStdString(*name)).pixmap(QSize(size, size), 1.0);
+  QIcon icon;
+  if (auto name = ApplicationIconFor(path, ApplicationDirectories())) {
+    icon = LoadIcon(QString::fromStdString(*name));
+  }
+  if (icon.isNull() && IsExecutableFile(path)) icon = GenericProgramIcon();
+  if (icon.isNull()) return std::nullopt;
+  QPixmap pixmap = icon.pixmap(QSize(size, size), pixelRatio);
   if (pixmap.isNull()) return std::nullopt;
   // A theme without this size gives a smaller picture: it goes in the middle.
-  QImage image(size, size, QImage::Format_ARGB32);
+  const int pixels = static_cast<int>(std::ceil(size * pixelRatio));
+  pixmap.setDevicePixelRatio(1);
+  QImage image(pixels, pixels, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   QPainter painter(&image);
-  painter.drawPixmap((size - pixmap.width()) / 2, (size - pixmap.height()) / 2, pixmap);
+  painter.drawPixmap((pixels - pixmap.width()) / 2, (pixels - pixmap.height()) / 2, pixmap);
   painter.end();
-  IconImage icon{size, size, {}};
-  icon.argb.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
-  for (int y = 0; y < size; ++y) {
+  IconImage picture{pixels, pixels, {}, pixelRatio};
+  picture.argb.reserve(static_cast<std::size_t>(pixels) * static_cast<std::size_t>(pixels));
+  for (int y = 0; y < pixels; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    icon.argb.insert(icon.argb.end(), row, row + size);
+    picture.argb.insert(picture.argb.end(), row, row + pixels);
   }
-  return icon;
+  return picture;
 }
 
 namespace {

@@ -16,10 +16,11 @@ class QtDesktop final : public Desktop {
   TrayKind Tray() override;
   ScreenSize Screen() override;
   double DotsPerInch() override;
+  double PixelRatio() override;
   void Beep() override;
   // From /proc/meminfo; zero memory fully in use when it cannot be read.
   MemoryStatus Memory() override;
-  std::optional<IconImage> ProgramIcon(std::string_view path, int size) override;
+  std::optional<IconImage> ProgramIcon(std::string_view path, int size, double pixelRatio) override;
 };
 
 // The total and the share in use from the text of /proc/meminfo: in use is what is not

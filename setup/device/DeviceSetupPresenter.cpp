@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "BuildVersion.h"
 #include "DeviceFile.h"
 #include "SlotFace.h"
 #include "SpeedSlider.h"
@@ -55,8 +56,12 @@ bool DeviceSetupPresenter::Form_Load() {
   form_.trackBorder = false;
   loading_ = false;
   Refresh();
-  view_.MoveTo(CentreOnScreen(services_.platform().desktop->Screen(), view_.FrameSize()));
+  CentreWindow();
   return true;
+}
+
+void DeviceSetupPresenter::CentreWindow() {
+  view_.MoveTo(CentreOnScreen(services_.platform().desktop->Screen(), view_.FrameSize()));
 }
 
 void DeviceSetupPresenter::FillSlotLists(int slot) {

@@ -111,6 +111,9 @@ class DeviceSetupPresenter {
   // Every way of closing the window ends here: true when it may close.
   bool Form_QueryUnload();
 
+  // Places the window, frame included where it is known, in the screen's centre.
+  void CentreWindow();
+
   // A later start of the setup tool asked this one to come forward.
   void ComeForward();
 

@@ -5,8 +5,10 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QPainter>
 #include <QSortFilterProxyModel>
+#include <QTreeView>
 
 #include "SetupPictures.h"
 #include "SpeedSlider.h"
@@ -30,6 +32,7 @@ constexpr QSize kKnobSize(kKnobWidth, 21);
 const QRect kOpen(346, 402, 78, 25);
 const QRect kOk(298, 486, 78, 25);
 const QRect kCancel(392, 486, 78, 25);
+constexpr QSize kBrowseSize(720, 480);
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), text.size()); }
 
@@ -56,6 +59,20 @@ class ExecutablesFilter final : public QSortFilterProxyModel {
   bool executablesOnly_ = true;
 };
 
+// The file dialog's detail list as wide as its columns need: size, type and date as wide as
+// what they show, the name taking the rest.
+void ShowWholeColumns(QFileDialog& dialog) {
+  dialog.resize(kBrowseSize);
+  auto* details = dialog.findChild<QTreeView*>("treeView");
+  if (details == nullptr) return;
+  QHeaderView* header = details->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int column = 1; column < header->count(); ++column) {
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+}
+
 }  // namespace
 
 DeviceSetupWindow::DeviceSetupWindow(SetupServices& services,
@@ -74,10 +91,10 @@ DeviceSetupWindow::DeviceSetupWindow(SetupServices& services,
     const std::size_t i = Index(slot);
     Caption("Application List:", QRect(24, kCaptionTop[i], 100, 14), Qt::black);
     Caption("Multi media program Path:", QRect(23, kPathCaptionTop[i], 200, 14), Qt::black);
-    Caption("Press icon to lanuch program", QRect(396, kHintTop[i], 92, 28), Qt::red, true);
+    Caption("Press icon to launch program", QRect(396, kHintTop[i], 92, 28), Qt::red, true);
 
     SlotControls& controls = slots_[i];
-    controls.programs = new QComboBox(this);
+    controls.programs = new ProgramList(this);
     controls.programs->setGeometry(128, kListTop[i], 254, kListHeight);
     controls.path = new QLineEdit(this);
     controls.path->setGeometry(24, kPathTop[i], 358, kListHeight);
@@ -109,7 +126,7 @@ DeviceSetupWindow::DeviceSetupWindow(SetupServices& services,
   track_->Connect(presenter_);
   knob_ = new SpeedKnob(this);
   knob_->setGeometry(QRect(QPoint(qRound(kKnobDesignLeft), kKnobTop), kKnobSize));
-  knob_->setToolTip("Adust mouse movement speed");
+  knob_->setToolTip("Adjust mouse movement speed");
   knob_->Connect(presenter_);
   knob_->raise();
 
@@ -126,11 +143,16 @@ DeviceSetupWindow::DeviceSetupWindow(SetupServices& services,
 
 void DeviceSetupWindow::Caption(const QString& text, QRect room, QColor colour, bool twoLines) {
   auto* label = new QLabel(text, this);
-  label->setGeometry(room);
   label->setWordWrap(twoLines);
-  label->setAlignment(twoLines ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-  const int flags = twoLines ? Qt::AlignCenter | Qt::TextWordWrap : Qt::AlignLeft;
-  label->setFont(FittingFont(font(), text, room.size(), flags));
+  if (twoLines) {
+    label->setGeometry(room);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(FittingFont(font(), text, room.size(), Qt::AlignCenter | Qt::TextWordWrap));
+  } else {
+    // A one-line caption keeps the window's font and takes the width its text needs.
+    label->setGeometry(QRect(room.topLeft(), room.size().expandedTo(label->sizeHint())));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  }
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
   label->setPalette(palette);
@@ -138,6 +160,9 @@ void DeviceSetupWindow::Caption(const QString& text, QRect room, QColor colour, 
 
 bool DeviceSetupWindow::Load() {
   if (!presenter_.Form_Load()) return false;
+  // Until the window manager has framed it, the window knows only its own size: centred on
+  // that, the frame would hang below the middle by half its title bar.
+  WhenFramed(*this, [this] { presenter_.CentreWindow(); });
   show();
   return true;
 }
@@ -185,6 +210,7 @@ std::optional<std::string> DeviceSetupWindow::BrowseForProgram(const std::string
   dialog.setNameFilters(filters);
   auto* executables = new ExecutablesFilter(&dialog);
   dialog.setProxyModel(executables);
+  ShowWholeColumns(dialog);
   connect(&dialog, &QFileDialog::filterSelected, executables,
           [executables, filters](const QString& filter) {
             executables->ShowExecutablesOnly(filter == filters.first());

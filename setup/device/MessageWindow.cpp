@@ -6,9 +6,15 @@
 #include <QPushButton>
 #include <QToolTip>
 
+#include "SetupControls.h"
+
 namespace sv {
 
 namespace {
+
+// The frame's icon, its buttons (window managers draw minimise and maximise buttons on dialogs
+// too) and the space around the title.
+constexpr int kTitleBarExtras = 140;
 
 QFont MessageFont() { return QFont("MS Sans Serif", 8); }
 
@@ -23,6 +29,12 @@ Size MessageWindow::LabelSize(std::string_view text) {
   label.setFont(MessageFont());
   const QSize size = label.sizeHint();
   return {size.width(), size.height()};
+}
+
+int MessageWindow::TitleWidth(std::string_view title) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(FromUtf8(title)) + kTitleBarExtras;
 }
 
 void MessageWindow::ShowModal(std::string_view title, std::string_view text,
@@ -50,6 +62,12 @@ void MessageWindow::ShowModal(std::string_view title, std::string_view text,
   QObject::connect(&ok, &QPushButton::clicked, &dialog, &QDialog::accept);
 
   dialog.move(layout.topLeft.x, layout.topLeft.y);
+  // The layout centres the window itself; once the frame around it is known, the frame goes
+  // in the centre instead.
+  WhenFramed(dialog, [&dialog, layout] {
+    const QSize frame = dialog.frameGeometry().size() - dialog.size();
+    dialog.move(layout.topLeft.x - frame.width() / 2, layout.topLeft.y - frame.height() / 2);
+  });
   dialog.exec();
 }
 

@@ -52,13 +52,15 @@ void SetupServices::ShowWarning(std::string_view text) {
 
 void SetupServices::ShowMessage(std::string_view text) {
   const MessageLayout layout =
-      LayOutMessage(messages_.LabelSize(text), platform_.desktop->Screen(), displayScale_);
+      LayOutMessage(messages_.LabelSize(text), messages_.TitleWidth(kSetupInstanceTitle),
+                    platform_.desktop->Screen(), displayScale_);
   messages_.ShowModal(kSetupInstanceTitle, text, layout);
 }
 
 std::optional<IconImage> SetupServices::DrawFileIcon(std::string_view path) {
   if (Trim(path).empty() || !FileExists(path)) return std::nullopt;
-  return platform_.desktop->ProgramIcon(path, kIconSize);
+  // Drawn for the screen's pixels, so that a scaled desktop shows it sharp.
+  return platform_.desktop->ProgramIcon(path, kIconSize, platform_.desktop->PixelRatio());
 }
 
 }  // namespace sv

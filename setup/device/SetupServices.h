@@ -22,6 +22,9 @@ class MessageView {
 
   // The size, in pixels, of the label showing `text` in the window's font.
   virtual Size LabelSize(std::string_view text) = 0;
+  // The width, in pixels, that the window's frame needs to show `title` in full beside its
+  // buttons.
+  virtual int TitleWidth(std::string_view title) = 0;
   // Shows the window so laid out, modally; returns when Ok has closed it.
   virtual void ShowModal(std::string_view title, std::string_view text,
                          const MessageLayout& layout) = 0;
@@ -60,8 +63,9 @@ class SetupServices {
   void ShowWarning(std::string_view text);
   // The message window laid out for the text, modally.
   void ShowMessage(std::string_view text);
-  // DrawFileIcon: the icon of the program file at `path`, 32 pixels square; nothing for an
-  // empty path, a path naming no file, or a program the desktop has no icon for.
+  // DrawFileIcon: the icon of the program file at `path`, 32 logical pixels square drawn for
+  // the screen's pixel ratio; nothing for an empty path, a path naming no file, or a file the
+  // desktop has no icon for.
   std::optional<IconImage> DrawFileIcon(std::string_view path);
 
  private:

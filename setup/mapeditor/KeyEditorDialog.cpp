@@ -40,9 +40,10 @@ bool CaptureBox::event(QEvent* event) {
 
 void CaptureBox::keyPressEvent(QKeyEvent* event) {
   event->accept();
-  if (auto key = VirtualKeyOf(*event)) presenter_.KeyDown(*key, ShiftMaskOf(*event));
+  const int mask = ShiftMaskOf(*event);
+  if (auto key = VirtualKeyOf(*event)) presenter_.KeyDown(*key, mask);
   const QString text = event->text();
-  if (text.size() == 1) presenter_.CharacterTyped(text.front().unicode());
+  if (text.size() == 1) presenter_.CharacterTyped(text.front().unicode(), mask);
 }
 
 void CaptureBox::keyReleaseEvent(QKeyEvent* event) {

@@ -58,7 +58,7 @@ class KeyEditorDialog final : public QDialog, public KeyEditorView {
   CaptureBox* capture_ = nullptr;
   PictureButton* apply_ = nullptr;
   PictureButton* cancel_ = nullptr;
-  QTimer poll_;
+  QTimer poll_{this};
 };
 
 }  // namespace sv

@@ -26,6 +26,8 @@ bool IsIgnoredKey(int code) {
   return (code >= 0x01 && code <= 0x07) || code == 0x14 || code == 0x90 || code == 0x91;
 }
 
+bool IsModifierKey(int code) { return IsShiftKey(code) || IsCtrlKey(code) || IsAltKey(code); }
+
 bool IsDigitKey(int code) {
   return (code >= 0x30 && code <= 0x39) || (code >= 0x60 && code <= 0x69);
 }
@@ -59,6 +61,15 @@ std::string_view ModifierDigits(int weight) {
 
 char KeyDigit(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The capture text of a key with modifiers: "CTRL- SHIFT- ALT- " as far as held, then the name.
+std::string ChordText(bool ctrl, bool shift, bool alt, const std::string& name) {
+  std::string text;
+  if (ctrl) text += "CTRL- ";
+  if (shift) text += "SHIFT- ";
+  if (alt) text += "ALT- ";
+  return text + name;
+}
+
 std::string UpperAscii(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -89,16 +100,9 @@ void KeyEditorPresenter::PollKeys() {
     } else if (IsAltKey(code)) {
       alt_ = true;
     } else if (!IsIgnoredKey(code)) {
-      const std::string name = KeyDisplayName(keyNames_, key);
-      if (!shift_ && !ctrl_ && !alt_) {
-        Capture(key, name);
-        break;
-      }
-      std::string prefix;
-      if (ctrl_) prefix += "CTRL- ";
-      if (shift_) prefix += "SHIFT- ";
-      if (alt_) prefix += "ALT- ";
-      Capture(key, prefix + name);  // a later key in the same poll replaces it
+      Capture(key, ChordText(ctrl_, shift_, alt_, KeyDisplayName(keyNames_, key)));
+      if (!shift_ && !ctrl_ && !alt_) break;
+      // With modifiers, a later key in the same poll replaces the capture.
     }
   }
   Refresh();
@@ -109,16 +113,29 @@ void KeyEditorPresenter::Capture(std::uint8_t virtualKey, std::string text) {
   capturedKey_ = Hex(virtualKey);
 }
 
+void KeyEditorPresenter::ClearCapture() {
+  // Apply writes what the box shows: an emptied box holds no key either.
+  form_.capture.clear();
+  capturedKey_.clear();
+}
+
 void KeyEditorPresenter::KeyDown(std::uint8_t virtualKey, int mask) {
-  keys_.Down(virtualKey);
-  if (mask == 0) form_.capture.clear();
+  // A held key's repeated presses neither clear nor change the capture.
+  if (!keys_.Down(virtualKey, mask)) return;
+  if (mask == 0) ClearCapture();
   SetModifierFlags(mask);
   Refresh();
 }
 
 void KeyEditorPresenter::KeyUp(std::uint8_t virtualKey, int mask) {
-  keys_.Up(virtualKey);
+  // A tap pressed and released between two polls is taken from its press event.
+  if (auto maskAtPress = keys_.Up(virtualKey);
+      maskAtPress && !IsModifierKey(virtualKey) && !IsIgnoredKey(virtualKey)) {
+    Capture(virtualKey, ChordText(*maskAtPress & kCtrlMask, *maskAtPress & kShiftMask,
+                                  *maskAtPress & kAltMask, KeyDisplayName(keyNames_, virtualKey)));
+  }
   SetModifierFlags(mask);
+  Refresh();
 }
 
 void KeyEditorPresenter::SetModifierFlags(int mask) {
@@ -128,7 +145,9 @@ void KeyEditorPresenter::SetModifierFlags(int mask) {
   alt_ = (mask & kAltMask) != 0;
 }
 
-void KeyEditorPresenter::CharacterTyped(char32_t character) {
+void KeyEditorPresenter::CharacterTyped(char32_t character, int mask) {
+  // Ctrl or Alt with a digit is a chord, which the poll captures with its modifiers.
+  if ((mask & (kCtrlMask | kAltMask)) != 0) return;
   if (character < U'0' || character > U'9') return;
   for (int code = 0; code <= kLastPolledKey; ++code) {
     const auto key = static_cast<std::uint8_t>(code);

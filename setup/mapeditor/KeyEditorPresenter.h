@@ -45,11 +45,13 @@ class KeyEditorPresenter {
 
   // Each 50 ms: captures the keys pressed since the previous poll.
   void PollKeys();
-  // A key went down or up (with the shift state of the event).
+  // A key went down or up (with the shift state of the event). A press the poll never saw,
+  // released before the next poll, is captured when its key goes up.
   void KeyDown(std::uint8_t virtualKey, int mask);
   void KeyUp(std::uint8_t virtualKey, int mask);
-  // A character typed: never shown; a digit captures its key.
-  void CharacterTyped(char32_t character);
+  // A character typed (with the shift state of its key event): never shown; a digit typed with
+  // no modifier but Shift captures its key.
+  void CharacterTyped(char32_t character, int mask);
 
   // The action code of the current capture: the modifiers its text names and the captured key.
   std::string EncodeCapture() const;
@@ -68,6 +70,7 @@ class KeyEditorPresenter {
  private:
   void SetModifierFlags(int mask);
   void Capture(std::uint8_t virtualKey, std::string text);
+  void ClearCapture();
   void Close();
   void Refresh() { view_.Present(form_); }
 

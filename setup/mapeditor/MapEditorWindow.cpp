@@ -36,7 +36,7 @@ MapEditorWindow::MapEditorWindow(SetupServices& services, SlotTable& slotTable, 
   Caption("Remote Button", QRect(26, 64, 73, 13));
   Caption("Value", QRect(166, 64, 57, 13));
 
-  programs_ = new QComboBox(this);
+  programs_ = new ProgramList(this);
   programs_->setGeometry(104, 32, 273, 19);
   programs_->setEditable(false);
   QPalette palette = programs_->palette();
@@ -63,9 +63,10 @@ MapEditorWindow::MapEditorWindow(SetupServices& services, SlotTable& slotTable, 
 
   modify_ = new PictureButton("Modify", this);
   modify_->setGeometry(408, 80, 52, 20);
-  save_ = new PictureButton("Save", this);
+  // Alt+S and Alt+C press them.
+  save_ = new PictureButton("&Save", this);
   save_->setGeometry(296, 264, 62, 20);
-  cancel_ = new PictureButton("Cancel", this);
+  cancel_ = new PictureButton("&Cancel", this);
   cancel_->setGeometry(392, 264, 62, 20);
   connect(modify_, &QAbstractButton::pressed, this, [this] {
     presenter_.cmd_mod_MouseDown();
@@ -76,9 +77,9 @@ MapEditorWindow::MapEditorWindow(SetupServices& services, SlotTable& slotTable, 
 }
 
 void MapEditorWindow::Caption(const QString& text, QRect room) {
+  // Every caption keeps the window's font and takes the width its text needs.
   auto* label = new QLabel(text, this);
-  label->setGeometry(room);
-  label->setFont(FittingFont(font(), text, room.size(), Qt::AlignLeft));
+  label->setGeometry(QRect(room.topLeft(), room.size().expandedTo(label->sizeHint())));
 }
 
 int MapEditorWindow::RowOf(QTreeWidgetItem* item) const {

@@ -27,6 +27,8 @@ std::optional<std::uint8_t> VirtualKeyOf(const QKeyEvent& event) {
       {Qt::Key_Control, 0x11},
       {Qt::Key_Alt, 0x12},
       {Qt::Key_AltGr, 0x12},
+      // With Shift held, the X keymaps turn either Alt key into Meta.
+      {Qt::Key_Meta, 0x12},
       {Qt::Key_Pause, 0x13},
       {Qt::Key_CapsLock, 0x14},
       {Qt::Key_Escape, 0x1B},

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "AgentInstallation.h"
+#include "BuildVersion.h"
 #include "ConfigFile.h"
 #include "DesktopProbe.h"
 #include "LineProcess.h"
@@ -25,7 +26,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using desktop::Point;
 
-constexpr char kSetupWindowTitle[] = "Sonavista - Device Setup V1.0.9";
+constexpr char kSetupWindowTitle[] = "Sonavista - Device Setup V" SV_VERSION;
 
 const std::string& kMapping = kTestPlayersMapping;
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <thread>
 
+#include "BuildVersion.h"
 #include "FaultFixture.h"
 #include "TestReceiver.h"
 
@@ -20,7 +21,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr char kMessageTitle[] = "Sonavista 100";
-constexpr char kSetupWindowTitle[] = "Sonavista - Device Setup V1.0.9";
+constexpr char kSetupWindowTitle[] = "Sonavista - Device Setup V" SV_VERSION;
 constexpr char kSetupMessageTitle[] = "Sonavista - Device Setup";
 constexpr std::uint8_t kProgramButton1 = 0x20;
 

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "AgentInstallation.h"
+#include "BuildVersion.h"
 #include "ConfigFile.h"
 #include "DesktopProbe.h"
 #include "LineProcess.h"
@@ -21,7 +22,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using desktop::Point;
 
-constexpr char kSetupWindowTitle[] = "Sonavista - Device Setup V1.0.9";
+constexpr char kSetupWindowTitle[] = "Sonavista - Device Setup V" SV_VERSION;
 constexpr char kApplicationTitle[] = "Sonavista - Device Setup";
 
 // Two players; their App_File names are not installed, so a user points the setup tool at the
@@ -333,14 +334,77 @@ TEST_F(SetupE2E, WithoutTheMapFileOnlyTheWarningShows) {
   EXPECT_EQ(desktop::VisibleWindowTitled(kSetupWindowTitle), 0u);
 }
 
-// The distinct colours in a part of a window: an empty box is one or two, text brings many.
-int ColoursIn(unsigned long window, int left, int top, int width, int height) {
-  const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" +
-                           std::to_string(left) + "+" + std::to_string(top);
-  const std::string colours = RunProgram("import", {"-window", std::to_string(window), "-crop",
-                                                    crop, "-format", "%k", "info:"})
+bool HasInputFocus(unsigned long window) {
+  const std::string focus = RunProgram("xdotool", {"getwindowfocus"}).out;
+  return !focus.empty() && std::stoul(focus) == window;
+}
+
+// The map editor of a running setup tool, opened with OPEN from its Device Setup window.
+class MapEditor {
+ public:
+  MapEditor(LineProcess& setup, SetupWindow& window) : setup_(setup) {
+    window.Click({346 + 39, 402 + 12});  // OPEN
+    if (WaitUntil([&] { return Editors().size() == 1; }, 20s)) id_ = Editors()[0];
+  }
+
+  unsigned long id() const { return id_; }
+
+  // Opens the key editor on button row `row` of the first program; gives back its window.
+  unsigned long Modify(int row) {
+    SetupWindow window(id_);
+    window.Click({200, 210});  // the list, then its row from the keyboard
+    Xdotool({"key", "Home"});
+    for (int i = 0; i < row; ++i) Xdotool({"key", "Down"});
+    window.Click({408 + 26, 80 + 10});  // Modify
+    if (!WaitUntil([&] { return Editors().size() == 2; }, 20s)) return 0;
+    for (unsigned long editor : Editors()) {
+      // Keys go where the X input focus is, which follows the window manager's activation.
+      if (editor != id_ && desktop::ActivateWindow(editor) &&
+          WaitUntil([&] { return HasInputFocus(editor); }, 10s)) {
+        return editor;
+      }
+    }
+    return 0;
+  }
+
+  // Apply in the key editor `keyEditor`; true once it closed.
+  bool Apply(unsigned long keyEditor) {
+    SetupWindow(keyEditor).Click({224 + 26, 180 + 10});
+    return WaitUntil([&] { return Editors().size() == 1; }, 10s);
+  }
+
+  // Save; true once the map editor closed.
+  bool Save() {
+    SetupWindow(id_).Click({296 + 31, 264 + 10});
+    return WaitUntil([&] { return Editors().empty(); }, 10s);
+  }
+
+ private:
+  std::vector<unsigned long> Editors() const {
+    return desktop::WindowsTitled("Sonavista - Editor", setup_.Pid());
+  }
+
+  LineProcess& setup_;
+  unsigned long id_ = 0;
+};
+
+// The distinct colours in the key editor's capture box: an empty box is one or two, text brings
+// many.
+int CaptureBoxColours(unsigned long keyEditor) {
+  const std::string colours = RunProgram("import", {"-window", std::to_string(keyEditor), "-crop",
+                                                    "245x18+114+124", "-format", "%k", "info:"})
                                   .out;
   return colours.empty() ? 0 : std::stoi(colours);
+}
+
+// Holds `keys` down in order as a user does, until the capture box shows the capture, and lets
+// go in the reverse order.
+void HoldUntilCaptured(unsigned long keyEditor, const std::vector<std::string>& keys) {
+  const int emptyBox = CaptureBoxColours(keyEditor);
+  for (const std::string& key : keys) Xdotool({"keydown", key});
+  EXPECT_TRUE(WaitUntil([&] { return CaptureBoxColours(keyEditor) > emptyBox; }, 10s))
+      << "the capture box shows nothing";
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key) Xdotool({"keyup", *key});
 }
 
 TEST_F(SetupE2E, AKeyStrokeRecordedInTheKeyEditorIsSavedAndSentByTheAgent) {
@@ -349,36 +413,13 @@ TEST_F(SetupE2E, AKeyStrokeRecordedInTheKeyEditorIsSavedAndSentByTheAgent) {
   ASSERT_TRUE(StartSetupTool(setup));
   SetupWindow window(SetupWindowId());
   ASSERT_NE(window.id(), 0u) << setup.Transcript();
-  auto editors = [&] { return desktop::WindowsTitled("Sonavista - Editor", setup.Pid()); };
-
-  window.Click({346 + 39, 402 + 12});  // OPEN
-  ASSERT_TRUE(WaitUntil([&] { return editors().size() == 1; }, 20s)) << "no map editor";
-  SetupWindow mapEditor(editors()[0]);
-  // The first program is selected; the first row is taken from the keyboard in the list.
-  mapEditor.Click({200, 210});
-  Xdotool({"key", "Home"});
-  mapEditor.Click({408 + 26, 80 + 10});  // Modify
-  ASSERT_TRUE(WaitUntil([&] { return editors().size() == 2; }, 20s)) << "no key editor";
-  unsigned long keyEditor = 0;
-  for (unsigned long id : editors()) {
-    if (id != mapEditor.id()) keyEditor = id;
-  }
-  ASSERT_TRUE(desktop::ActivateWindow(keyEditor));
-  const int emptyBox = ColoursIn(keyEditor, 114, 124, 245, 18);
-
-  // Held as a user holds them, until the capture box shows the capture.
-  Xdotool({"keydown", "ctrl"});
-  Xdotool({"keydown", "shift"});
-  Xdotool({"keydown", "p"});
-  EXPECT_TRUE(WaitUntil([&] { return ColoursIn(keyEditor, 114, 124, 245, 18) > emptyBox; }, 10s))
-      << "the capture box shows nothing";
-  Xdotool({"keyup", "p"});
-  Xdotool({"keyup", "shift"});
-  Xdotool({"keyup", "ctrl"});
-  SetupWindow(keyEditor).Click({224 + 26, 180 + 10});  // Apply
-  ASSERT_TRUE(WaitUntil([&] { return editors().size() == 1; }, 10s)) << "Apply did not close";
-  mapEditor.Click({296 + 31, 264 + 10});  // Save
-  ASSERT_TRUE(WaitUntil([&] { return editors().empty(); }, 10s)) << "Save did not close";
+  MapEditor mapEditor(setup, window);
+  ASSERT_NE(mapEditor.id(), 0u) << "no map editor";
+  const unsigned long keyEditor = mapEditor.Modify(0);
+  ASSERT_NE(keyEditor, 0u) << "no key editor";
+  HoldUntilCaptured(keyEditor, {"ctrl", "shift", "p"});
+  ASSERT_TRUE(mapEditor.Apply(keyEditor)) << "Apply did not close";
+  ASSERT_TRUE(mapEditor.Save()) << "Save did not close";
 
   std::string expected = kMapping;
   expected.replace(expected.find("Play_ACTION = ") + 14, 8, "00101150");
@@ -399,6 +440,57 @@ TEST_F(SetupE2E, AKeyStrokeRecordedInTheKeyEditorIsSavedAndSentByTheAgent) {
       "release p state 0x5",       "release Shift_L state 0x5", "release Control_L state 0x4"};
   WaitUntil([&] { return KeyEvents(ReadLogLines(log)).size() >= stroke.size(); });
   EXPECT_EQ(KeyEvents(ReadLogLines(log)), stroke);
+}
+
+TEST_F(SetupE2E, TheKeyEditorSavesEachStrokeAsItWasPressed) {
+  install_.PutConfigFile("device.txt", DeviceText(5, {{"Test player", Dir() + "/player"}}));
+  LineProcess setup;
+  ASSERT_TRUE(StartSetupTool(setup));
+  SetupWindow window(SetupWindowId());
+  ASSERT_NE(window.id(), 0u) << setup.Transcript();
+  MapEditor mapEditor(setup, window);
+  ASSERT_NE(mapEditor.id(), 0u) << "no map editor";
+
+  // One stroke for each of the first program's five buttons, in the rows' order.
+  struct Stroke {
+    std::vector<std::string> held;  // held in order until captured; empty for the tap
+    std::string code;
+  };
+  const std::vector<Stroke> strokes = {
+      {{"alt", "7"}, "00001237"},                    // X11 gives Alt+7 the text "7"
+      {{"ctrl", "shift", "alt", "F5"}, "10111274"},  // with Shift held, Alt arrives as Meta
+      {{"shift", "alt", "F5"}, "00101274"},
+      {{}, "00001141"},  // a tap of Ctrl+A, pressed and released between two polls
+      {{"alt", "shift", "ctrl", "F5"}, "10111274"},
+  };
+  for (std::size_t row = 0; row < strokes.size(); ++row) {
+    SCOPED_TRACE(strokes[row].code);
+    const unsigned long keyEditor = mapEditor.Modify(static_cast<int>(row));
+    ASSERT_NE(keyEditor, 0u) << "no key editor";
+    if (strokes[row].held.empty()) {
+      Xdotool({"key", "ctrl+a"});
+    } else {
+      HoldUntilCaptured(keyEditor, strokes[row].held);
+    }
+    ASSERT_TRUE(mapEditor.Apply(keyEditor)) << "Apply did not close";
+  }
+  ASSERT_TRUE(mapEditor.Save()) << "Save did not close";
+
+  std::string expected = kMapping;
+  std::size_t at = 0;
+  for (const Stroke& stroke : strokes) {
+    at = expected.find("_ACTION = ", at) + 10;
+    expected.replace(at, 8, stroke.code);
+  }
+  EXPECT_EQ(ReadFile(install_.ConfigDirectory() + "/mapping.txt"), expected);
+  const ProcessOutput check = RunProgram(install_.Executable("sonavista"), {"--check"});
+  EXPECT_EQ(check.exitCode, 0) << check.err;
+  EXPECT_NE(
+      check.out.find("\tsvplayer\tsvplayer\t00001237\t10111274\t00101274\t00001141\t10111274\t"),
+      std::string::npos)
+      << check.out;
+  window.Click({392 + 39, 486 + 12});  // Cancel
+  ASSERT_TRUE(WaitUntil([&] { return !setup.Running(); }, 10s));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "AgentInstallation.h"
+#include "BuildVersion.h"
 #include "DesktopProbe.h"
 #include "LineProcess.h"
 
@@ -20,7 +21,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr char kMessageTitle[] = "Sonavista 100";
-constexpr char kSetupWindowTitle[] = "Sonavista - Device Setup V1.0.9";
+constexpr char kSetupWindowTitle[] = "Sonavista - Device Setup V" SV_VERSION;
 
 enum class SetupTool { Missing, NotExecutable, OpensItsWindow };
 

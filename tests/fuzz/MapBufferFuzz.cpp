@@ -22,6 +22,7 @@ constexpr std::size_t kChoiceBytes = kChanges * (2 + sv::kActionCodeLength);
 class SilentMessages final : public sv::MessageView {
  public:
   sv::Size LabelSize(std::string_view) override { return {}; }
+  int TitleWidth(std::string_view) override { return 0; }
   void ShowModal(std::string_view, std::string_view, const sv::MessageLayout&) override {}
 };
 

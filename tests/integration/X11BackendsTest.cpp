@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "BuildVersion.h"
 #include "Launcher.h"
 #include "MouseControl.h"
 #include "SendKey.h"
@@ -371,7 +372,7 @@ TEST_F(X11Backends, WindowsAreFoundByTheirExactTitle) {
   const Client setup = StartClient("Keyloom", std::string(kSetupMainWindowTitle));
   EXPECT_EQ(x.windows->FindByTitle(kSetupMainWindowTitle), setup.window);
   EXPECT_EQ(x.windows->FindByTitle(kSetupInstanceTitle), 0u);
-  EXPECT_EQ(x.windows->FindByTitle("sonavista - device setup v1.0.9"), 0u);
+  EXPECT_EQ(x.windows->FindByTitle("sonavista - device setup v" SV_VERSION), 0u);
 }
 
 TEST_F(X11Backends, AWindowThatIsGoneIsNeitherDescribedNorPlaced) {

@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "BuildVersion.h"
 #include "ReceiverSocket.h"
 #include "RemoteScript.h"
 

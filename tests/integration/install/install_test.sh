@@ -3,10 +3,13 @@
 #
 # Installs the built programs as users get them: `cmake --install` into a temporary prefix, and
 # the .deb that cpack makes into a throw-away root. Checks the installed layout, the package's
-# dependencies and the programs' --help and --version; then starts each installed agent with the
-# installed virtual remote and waits until it says it has connected, and lets a user who may not
-# write to the installation check the configuration from a copy of their own. Needs a display:
-# run it under scripts/with-test-services.sh.
+# dependencies, configuration files and the programs' --help and --version; then starts each
+# installed agent with the installed virtual remote and waits until it says it has connected, and
+# lets a user who may not write to the installation check the configuration from a copy of their
+# own. Then, still in throw-away roots, the package's life with dpkg: an administrator's edit of
+# /etc/sonavista/mapping.txt kept across an upgrade, purge removing /etc/sonavista, and an
+# upgrade from a package that kept the configuration in /usr/lib/sonavista/config. Needs a
+# display: run it under scripts/with-test-services.sh.
 set -euo pipefail
 
 build=$1
@@ -50,8 +53,9 @@ write_device_file() {
     "App_Name = Rhythmbox" /usr/bin/rhythmbox "" "- END -" >"$1/device.txt"
 }
 
-# check_layout ROOT PREFIX ETC: the programs in PREFIX/lib/sonavista with config/ beside them,
-# links in PREFIX/bin, and the desktop, icon, udev and manual files; the autostart entry in ETC.
+# check_layout ROOT PREFIX ETC: the programs in PREFIX/lib/sonavista with a config link beside
+# them to the configuration in ETC/sonavista, links in PREFIX/bin, and the desktop, icon, udev and
+# manual files; the autostart entry in ETC.
 check_layout() {
   local root=$1 prefix=$1$2 etc=$1$3 program
   for program in sonavista keyloom sonavista-remote; do
@@ -63,9 +67,13 @@ check_layout() {
     [[ -f $prefix/share/man/man1/$program.1 ]] || fail "no manual page for $program"
   done
   [[ ! -e $prefix/bin/config ]] || fail "a config/ landed in $prefix/bin"
-  cmp -s "$prefix/lib/sonavista/config/config.ini" "$source/data/config/config.ini" ||
+  [[ -L $prefix/lib/sonavista/config && -d $etc/sonavista && ! -L $etc/sonavista ]] ||
+    fail "$prefix/lib/sonavista/config is not a link to the directory $etc/sonavista"
+  [[ $(readlink -f "$prefix/lib/sonavista/config") == $(readlink -f "$etc/sonavista") ]] ||
+    fail "$prefix/lib/sonavista/config leads to $(readlink -f "$prefix/lib/sonavista/config")"
+  cmp -s "$etc/sonavista/config.ini" "$source/data/config/config.ini" ||
     fail "config.ini is not the bundled one"
-  cmp -s "$prefix/lib/sonavista/config/mapping.txt" "$source/data/config/mapping.txt" ||
+  cmp -s "$etc/sonavista/mapping.txt" "$source/data/config/mapping.txt" ||
     fail "mapping.txt is not the bundled one"
   grep -qx 'Name=Sonavista - Device Setup' "$prefix/share/applications/keyloom.desktop" ||
     fail "no desktop entry named \"Sonavista - Device Setup\" for keyloom"
@@ -145,6 +153,15 @@ for library in libqt6widgets6 libqt6dbus6 libhidapi-hidraw0 libx11-6 libxtst6 li
   qt6-qpa-plugins libqt6svg6; do
   [[ $depends == *"$library"* ]] || fail "the package does not depend on $library: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for package in qt6-wayland mpv-mpris; do
+  [[ $recommends == *"$package"* ]] || fail "the package does not recommend $package: $recommends"
+done
+conffiles=$(dpkg-deb -I "$deb" conffiles) || fail "the package has no conffiles"
+for file in /etc/sonavista/config.ini /etc/sonavista/mapping.txt \
+  /etc/xdg/autostart/sonavista.desktop; do
+  grep -qx "$file" <<<"$conffiles" || fail "$file is not a conffile: $conffiles"
+done
 if [[ $(id -u) -eq 0 ]]; then
   # What `apt-get install ./sonavista_*.deb` would do here, without doing it.
   apt-get install --simulate "$deb" >"$work/apt.out" 2>&1 ||
@@ -152,11 +169,30 @@ if [[ $(id -u) -eq 0 ]]; then
   grep -q '^Inst sonavista ' "$work/apt.out" || fail "apt-get would not install it" "$work/apt.out"
 fi
 
+# make_root DIR: an empty throw-away root for dpkg.
+make_root() {
+  mkdir -p "$1/var/lib/dpkg/info" "$1/var/lib/dpkg/updates"
+  touch "$1/var/lib/dpkg/status"
+}
+
+# in_root ROOT LOG DPKG-ARGUMENT...: dpkg on the throw-away root ROOT. The root has none of the
+# libraries (the machine's own are used to run the programs) and no shell to run the maintainer
+# scripts in: they run here, on ROOT's files (DPKG_ROOT).
+in_root() {
+  local root=$1 log=$2
+  shift 2
+  dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless "$@" \
+    >>"$log" 2>&1
+}
+
+# installed_version ROOT: the version of sonavista that dpkg has installed in ROOT.
+installed_version() {
+  dpkg-query --admindir="$1/var/lib/dpkg" -W -f='${db:Status-Abbrev}${Version}' sonavista
+}
+
 root=$work/root
-mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
-touch "$root/var/lib/dpkg/status"
-# The throw-away root has none of the libraries; the machine's own are used to run the programs.
-dpkg --root="$root" --force-depends --force-not-root -i "$deb" >"$work/dpkg.out" 2>&1 ||
+make_root "$root"
+in_root "$root" "$work/dpkg.out" -i "$deb" ||
   fail "dpkg cannot install the package into a throw-away root" "$work/dpkg.out"
 check_layout "$root" /usr /etc
 check_options "$root/usr/bin"
@@ -185,4 +221,73 @@ for file in config.ini mapping.txt device.txt; do
     fail "the user's copy has no $file as installed"
 done
 [[ $(id -u) -eq 0 ]] || chmod u+w "$installed"
+
+# An administrator changes a key stroke in /etc/sonavista/mapping.txt (VLC's play/pause becomes
+# the space bar); the next package keeps the change, and the programs read it.
+etc=$root/etc/sonavista
+sed -i '0,/^Play\/Pause_ACTION = 000000b3/s//Play\/Pause_ACTION = 00000020/' "$etc/mapping.txt"
+edited=$(cat "$etc/mapping.txt")
+cmp -s "$etc/mapping.txt" "$source/data/config/mapping.txt" && fail "the edit of mapping.txt did nothing"
+next_version=$version-2
+cpack --config "$build/CPackConfig.cmake" -B "$work/package-next" \
+  -D CPACK_DEBIAN_PACKAGE_RELEASE=2 >"$work/cpack-next.out" 2>&1 ||
+  fail "cpack of the next package failed" "$work/cpack-next.out"
+next_debs=("$work"/package-next/sonavista_"$next_version"_*.deb)
+[[ -f ${next_debs[0]} ]] || fail "cpack made no sonavista_${next_version}_*.deb" "$work/cpack-next.out"
+in_root "$root" "$work/dpkg-upgrade.out" -i "${next_debs[0]}" ||
+  fail "dpkg cannot upgrade the package" "$work/dpkg-upgrade.out"
+[[ $(installed_version "$root") == "ii $next_version" ]] ||
+  fail "after the upgrade dpkg has \"$(installed_version "$root")\", not $next_version"
+[[ $(cat "$etc/mapping.txt") == "$edited" ]] || fail "the upgrade undid the edit of mapping.txt"
+[[ ! -e $etc/mapping.txt.dpkg-new && ! -e $etc/mapping.txt.dpkg-dist ]] ||
+  fail "the upgrade left a mapping.txt.dpkg-* beside the edited one"
+check_options "$root/usr/bin"
+"$root/usr/bin/sonavista" --check >"$work/check-upgraded.out" 2>&1 ||
+  fail "sonavista --check after the upgrade failed" "$work/check-upgraded.out"
+grep -q $'^entry\t0\tVLC media player\t.*\t00000020\t' "$work/check-upgraded.out" ||
+  fail "sonavista does not read the edited mapping.txt" "$work/check-upgraded.out"
+
+# Purge takes the configuration with it, also the device.txt written there.
+in_root "$root" "$work/dpkg-purge.out" --purge sonavista ||
+  fail "dpkg cannot purge the package" "$work/dpkg-purge.out"
+for path in "$etc" "$root/usr/lib/sonavista" "$root/etc/xdg/autostart/sonavista.desktop"; do
+  [[ ! -e $path && ! -L $path ]] || fail "purge left $path" "$work/dpkg-purge.out"
+done
+
+# A machine with a package that kept the configuration in a directory, /usr/lib/sonavista/config,
+# with the administrator's change to mapping.txt and root's device.txt in it: the upgrade moves
+# them to /etc/sonavista and makes the directory the link. dpkg asks whether to keep the changed
+# mapping.txt, as for any changed configuration file; --force-confold answers "keep it".
+old_root=$work/old-root
+old_package=$work/old-package
+mkdir -p "$old_package/DEBIAN" "$old_package/usr/lib/sonavista/config"
+printf '%s\n' "Package: sonavista" "Version: $version" "Architecture: $(dpkg --print-architecture)" \
+  "Maintainer: test <test@localhost>" "Description: the layout before /etc/sonavista" \
+  >"$old_package/DEBIAN/control"
+cp "$source/data/config/config.ini" "$source/data/config/mapping.txt" \
+  "$old_package/usr/lib/sonavista/config/"
+dpkg-deb --root-owner-group --build "$old_package" "$work/old.deb" >"$work/old-deb.out" 2>&1 ||
+  fail "dpkg-deb cannot build the old package" "$work/old-deb.out"
+make_root "$old_root"
+in_root "$old_root" "$work/dpkg-old.out" -i "$work/old.deb" ||
+  fail "dpkg cannot install the old package" "$work/dpkg-old.out"
+old_config=$old_root/usr/lib/sonavista/config
+printf '%s\n' "$edited" >"$old_config/mapping.txt"
+write_device_file "$old_config"
+device=$(cat "$old_config/device.txt")
+in_root "$old_root" "$work/dpkg-migrate.out" --force-confold -i "$deb" ||
+  fail "dpkg cannot upgrade the package with the old layout" "$work/dpkg-migrate.out"
+[[ -L $old_config && $(readlink -f "$old_config") == $(readlink -f "$old_root/etc/sonavista") ]] ||
+  fail "the upgrade did not make $old_config a link to /etc/sonavista" "$work/dpkg-migrate.out"
+[[ ! -e $old_config.dpkg-backup ]] || fail "the upgrade left $old_config.dpkg-backup"
+[[ $(cat "$old_root/etc/sonavista/mapping.txt") == "$edited" ]] ||
+  fail "the upgrade from the old layout lost the edit of mapping.txt" "$work/dpkg-migrate.out"
+[[ $(cat "$old_root/etc/sonavista/device.txt") == "$device" ]] ||
+  fail "the upgrade from the old layout lost device.txt" "$work/dpkg-migrate.out"
+cmp -s "$old_root/etc/sonavista/config.ini" "$source/data/config/config.ini" ||
+  fail "the upgrade from the old layout has no config.ini as installed" "$work/dpkg-migrate.out"
+"$old_root/usr/bin/sonavista" --check >"$work/check-migrated.out" 2>&1 ||
+  fail "sonavista --check after the upgrade from the old layout failed" "$work/check-migrated.out"
+grep -q $'^entry\t0\tVLC media player\t/usr/bin/vlc\t.*\t00000020\t' "$work/check-migrated.out" ||
+  fail "sonavista does not read the moved device.txt and mapping.txt" "$work/check-migrated.out"
 echo "install test: passed"

@@ -3,10 +3,12 @@
 // directories, offscreen Qt; no services needed.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -135,30 +137,78 @@ TEST_F(DesktopEntriesTest, TheDesktopDrawsTheIconFromAFileOrTheIconTheme) {
   const fs::path iconFile = systemData / "pictures/player.png";
   fs::create_directories(iconFile.parent_path());
   ASSERT_TRUE(Square(QColor(200, 10, 20), 48).save(QString::fromStdString(iconFile.string())));
-  // The user's icons in the theme whose index the system installs.
+  // The user's icons in the theme whose index the system installs, which also has a generic
+  // executable's icon.
   Write(systemData / "icons/hicolor/index.theme",
-        "[Icon Theme]\nName=Hicolor\nDirectories=32x32/apps\n\n"
-        "[32x32/apps]\nSize=32\nContext=Applications\nType=Threshold\n");
+        "[Icon Theme]\nName=Hicolor\nDirectories=32x32/apps,32x32/mimetypes\n\n"
+        "[32x32/apps]\nSize=32\nContext=Applications\nType=Threshold\n\n"
+        "[32x32/mimetypes]\nSize=32\nContext=MimeTypes\nType=Threshold\n");
   const fs::path themed = userData / "icons/hicolor/32x32/apps/sv-other.png";
   fs::create_directories(themed.parent_path());
   ASSERT_TRUE(Square(QColor(10, 200, 20), 32).save(QString::fromStdString(themed.string())));
+  const fs::path generic =
+      systemData / "icons/hicolor/32x32/mimetypes/application-x-executable.png";
+  fs::create_directories(generic.parent_path());
+  ASSERT_TRUE(Square(QColor(20, 40, 220), 32).save(QString::fromStdString(generic.string())));
   Write(systemData / "applications/player.desktop",
         Entry(Bin("player").string(), iconFile.string()));
   Write(systemData / "applications/other.desktop", Entry(Bin("other").string(), "sv-other"));
   Write(systemData / "applications/plain.desktop", Entry(Bin("plain").string(), "sv-nowhere"));
+  WriteProgram(Bin("bare"));
+  Write(Bin("notes.txt"), "not a program\n");
 
   QtDesktop desktop;
-  auto player = desktop.ProgramIcon(Bin("player").string(), 32);
+  auto player = desktop.ProgramIcon(Bin("player").string(), 32, 1.0);
   ASSERT_TRUE(player.has_value());
   EXPECT_EQ(player->width, 32);
   EXPECT_EQ(player->height, 32);
   ASSERT_EQ(player->argb.size(), 32u * 32u);
   EXPECT_EQ(player->argb[0], 0xFFC80A14u);
-  auto other = desktop.ProgramIcon(Bin("other").string(), 32);
+  auto other = desktop.ProgramIcon(Bin("other").string(), 32, 1.0);
   ASSERT_TRUE(other.has_value());
   EXPECT_EQ(other->argb[16 * 32 + 16], 0xFF0AC814u);
-  EXPECT_EQ(desktop.ProgramIcon(Bin("plain").string(), 32), std::nullopt);
-  EXPECT_EQ(desktop.ProgramIcon(Bin("missing").string(), 32), std::nullopt);
+  // A program whose entry's icon is nowhere, and one without an entry, show the generic icon;
+  // a file that is not a program shows none.
+  for (const char* program : {"plain", "bare"}) {
+    auto icon = desktop.ProgramIcon(Bin(program).string(), 32, 1.0);
+    ASSERT_TRUE(icon.has_value()) << program;
+    EXPECT_EQ(icon->argb[16 * 32 + 16], 0xFF1428DCu) << program;
+  }
+  EXPECT_EQ(desktop.ProgramIcon(Bin("notes.txt").string(), 32, 1.0), std::nullopt);
+  EXPECT_EQ(desktop.ProgramIcon(Bin("missing").string(), 32, 1.0), std::nullopt);
+}
+
+TEST_F(DesktopEntriesTest, IconsAreDrawnWithTheScreensPixels) {
+  const fs::path iconFile = systemData / "pictures/player.png";
+  fs::create_directories(iconFile.parent_path());
+  ASSERT_TRUE(Square(QColor(200, 10, 20), 64).save(QString::fromStdString(iconFile.string())));
+  Write(systemData / "applications/player.desktop",
+        Entry(Bin("player").string(), iconFile.string()));
+  QtDesktop desktop;
+  for (auto [ratio, pixels] : {std::pair{1.5, 48}, {2.0, 64}, {1.25, 40}}) {
+    auto icon = desktop.ProgramIcon(Bin("player").string(), 32, ratio);
+    ASSERT_TRUE(icon.has_value()) << ratio;
+    EXPECT_EQ(icon->width, pixels) << ratio;
+    EXPECT_EQ(icon->height, pixels) << ratio;
+    EXPECT_EQ(icon->pixelRatio, ratio);
+    ASSERT_EQ(icon->argb.size(), std::size_t(pixels * pixels)) << ratio;
+    // Filled to its edges: drawn at that size, not a 32-pixel picture in the middle.
+    EXPECT_EQ(icon->argb[0], 0xFFC80A14u) << ratio;
+  }
+}
+
+TEST_F(DesktopEntriesTest, WithoutAGenericIconInTheThemeAProgramShowsTheToolkitsFileIcon) {
+  WriteProgram(Bin("bare"));
+  const QString theme = QIcon::themeName();
+  const QString fallback = QIcon::fallbackThemeName();
+  QIcon::setThemeName("sv-no-such-theme");
+  QIcon::setFallbackThemeName("sv-no-such-theme");
+  auto icon = QtDesktop().ProgramIcon(Bin("bare").string(), 32, 1.0);
+  QIcon::setThemeName(theme);
+  QIcon::setFallbackThemeName(fallback);
+  ASSERT_TRUE(icon.has_value());
+  EXPECT_TRUE(std::any_of(icon->argb.begin(), icon->argb.end(),
+                          [](std::uint32_t pixel) { return (pixel >> 24) != 0; }));
 }
 
 TEST(LockFileInstanceForward, ALaterStartAsksTheHolderForward) {
@@ -202,6 +252,6 @@ int main(int argc, char** argv) {
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(sv::userData.string()));
   qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(sv::systemData.string()));
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);  // with widgets, whose style draws the fallback icons
   return RUN_ALL_TESTS();
 }

@@ -163,7 +163,10 @@ TEST(ActionDisplayText, ShowsPrefixAndKeyNameOnAUsKeyboard) {
       {"0000006f", "/"},
       {"000000e2", "ANGLE BRACKET KEY / BACKSLASH"},
       {"00001160", "CTRL- NUMERIC KEYPAD 0"},
-      {"000010b3", "SHIFT- WINDOWS 2000/XP: PLAY/PAUSE MEDIA"},
+      {"000010b3", "SHIFT- PLAY/PAUSE MEDIA"},
+      {"000000b2", "STOP MEDIA"},
+      {"000000ac", "BROWSER START & HOME"},
+      {"00000005", "X1 MOUSE BUTTON"},
       {"NOT_DEFINED", ""},
       {"", ""},
       {"00001000", "SHIFT- "},
@@ -197,6 +200,16 @@ TEST(KeyDisplayName, TakesTheSystemNameOnlyWhenItIsOneCharacter) {
       {0xDD, "US ']}'"},     {0x20, "SPACEBAR"},
   };
   for (const auto& c : cases) EXPECT_EQ(KeyDisplayName(keyboard, c.key), c.name) << int(c.key);
+}
+
+TEST(KeyDisplayName, ShowsNoWindowsVersionInAnyName) {
+  const SimKeyboard keyboard;
+  for (int code = 0; code <= 0xFF; ++code) {
+    const std::string name = KeyDisplayName(keyboard, static_cast<std::uint8_t>(code));
+    EXPECT_EQ(name.find("WINDOWS 2000"), std::string::npos) << std::hex << code;
+    EXPECT_FALSE(name.starts_with(' ') && name.find_first_not_of(' ') != std::string::npos)
+        << std::hex << code;
+  }
 }
 
 TEST(ActionDisplayText, UpperCasesTheSystemNameInAnyScript) {

@@ -10,7 +10,7 @@ const std::string kNothingAssigned = DeviceFile(
     {{"None", "No application"}, {"None", "No application"}, {"None", "No application"}});
 
 TEST_F(SetupFixture, TheTitleIsTheOneTheAgentWatchesFor) {
-  EXPECT_EQ(DeviceSetupTitle({1, 0, 9}), kSetupMainWindowTitle);
+  EXPECT_EQ(DeviceSetupTitle({2, 10, 3}), "Sonavista - Device Setup V2.10.3");
   EXPECT_EQ(DeviceSetupTitle(BuiltSetupVersion()), kSetupMainWindowTitle);
 }
 
@@ -27,7 +27,7 @@ TEST_F(SetupFixture, FirstRunShowsNoProgramsAndOnlyOkClosesTheWindow) {
     EXPECT_EQ(Slot(slot).face.captionRect, (Rect{13, 21, 62, 12}));
     EXPECT_EQ(presenter.slotProgram(slot), "None");
   }
-  EXPECT_EQ(presenter.form().title, "Sonavista - Device Setup V1.0.9");
+  EXPECT_EQ(presenter.form().title, kSetupMainWindowTitle);
   EXPECT_EQ(presenter.form().knobLeft, 118);
   EXPECT_EQ(presenter.mouseSpeed(), 5);
   EXPECT_FALSE(presenter.form().trackBorder);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "KeyEditorPresenter.h"
@@ -110,12 +111,18 @@ TEST_F(KeyEditorTest, CapturesChordsAndAppliesTheirCodes) {
 
 TEST_F(KeyEditorTest, EncodeCaptureReadsTheModifierWordsOfTheTextAndTheCapturedKey) {
   Chord({kCtrl, kShift, 'A'});
+  EXPECT_FALSE(editor.shift() || editor.ctrl() || editor.alt());  // released since
   EXPECT_EQ(editor.EncodeCapture(), "00101141");
-  // A key-down without modifiers empties the text; the captured key stays.
-  editor.KeyDown(kCapsLock, 0);
+}
+
+TEST_F(KeyEditorTest, AnEmptiedBoxAppliesNoKey) {
+  Chord({kCtrl, kShift, 'A'});
+  editor.KeyDown(kCapsLock, 0);  // a key-down without modifiers empties the box
   EXPECT_EQ(editor.form().capture, "");
-  EXPECT_EQ(editor.capturedKey(), "41");
-  EXPECT_EQ(editor.EncodeCapture(), "00000041");
+  EXPECT_EQ(editor.capturedKey(), "");
+  editor.Cmd_app_Click();
+  EXPECT_EQ(host.saved, (std::vector<std::string>{"00000000"}));
+  EXPECT_EQ(host.rowTexts, (std::vector<std::string>{""}));
 }
 
 TEST_F(KeyEditorTest, ApplyWithNothingCapturedWritesNoAction) {
@@ -131,23 +138,69 @@ TEST_F(KeyEditorTest, LockKeysAndMouseButtonsAreNeverCaptured) {
     EXPECT_EQ(editor.capturedKey(), "") << int(key);
   }
   Chord({'B'});
+  EXPECT_EQ(editor.capturedKey(), "42");
   Chord({kCapsLock});
   EXPECT_EQ(editor.form().capture, "");  // its key-down emptied the box
-  EXPECT_EQ(editor.capturedKey(), "42");
+  EXPECT_EQ(editor.capturedKey(), "");
 }
 
-TEST_F(KeyEditorTest, AHeldKeyIsCapturedOnce) {
-  editor.KeyDown(kCtrl, kCtrlMask);
-  editor.KeyDown('A', kCtrlMask);
-  editor.PollKeys();
-  EXPECT_EQ(editor.form().capture, "CTRL- A");
-  editor.KeyUp(kCtrl, 0);
-  for (int repeat = 0; repeat < 3; ++repeat) {
-    editor.KeyDown('A', 0);  // the system repeating the held key
+TEST_F(KeyEditorTest, AHeldKeyIsCapturedOnceAndItsRepeatsChangeNothing) {
+  for (int held : {0, kCtrlMask}) {
+    SCOPED_TRACE(held);
+    if (held) editor.KeyDown(kCtrl, held);
+    editor.KeyDown(0x74, held);  // F5
     editor.PollKeys();
+    const std::string capture = held ? "CTRL- F5" : "F5";
+    EXPECT_EQ(editor.form().capture, capture);
+    if (held) editor.KeyUp(kCtrl, 0);  // let go of Ctrl, F5 still held
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      editor.KeyDown(0x74, 0);  // the system repeating the held key
+      editor.PollKeys();
+    }
+    editor.KeyUp(0x74, 0);
+    editor.PollKeys();
+    EXPECT_EQ(editor.form().capture, capture);
+    EXPECT_EQ(editor.capturedKey(), "74");
+    EXPECT_EQ(editor.EncodeCapture(), held ? "00001174" : "00000074");
   }
-  EXPECT_EQ(editor.form().capture, "");  // emptied by the repeats, not captured again
-  EXPECT_EQ(editor.capturedKey(), "41");
+}
+
+TEST_F(KeyEditorTest, ATapBetweenTwoPollsIsCapturedWithTheModifiersHeldAtItsPress) {
+  struct Case {
+    std::vector<std::pair<std::uint8_t, bool>> events;  // key, down
+    std::string capture;
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {{{kCtrl, true}, {'A', true}, {'A', false}, {kCtrl, false}}, "CTRL- A", "00001141"},
+      // Ctrl let go before the key: the press still had it.
+      {{{kCtrl, true}, {'A', true}, {kCtrl, false}, {'A', false}}, "CTRL- A", "00001141"},
+      {{{kShift, true}, {kAlt, true}, {0x74, true}, {0x74, false}, {kAlt, false}, {kShift, false}},
+       "SHIFT- ALT- F5",
+       "00101274"},
+      {{{0x0D, true}, {0x0D, false}}, "ENTER", "0000000d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.capture);
+    RecordingHost caseHost;
+    FakeKeyEditorView caseView;
+    KeyEditorPresenter caseEditor(keyboard, caseHost, caseView, {});
+    caseView.presenter = &caseEditor;
+    caseEditor.Form_Load();
+    int mask = 0;
+    for (const auto& [key, down] : c.events) {
+      mask = down ? mask | MaskOf(key) : mask & ~MaskOf(key);
+      if (down) {
+        caseEditor.KeyDown(key, mask);
+      } else {
+        caseEditor.KeyUp(key, mask);
+      }
+    }
+    EXPECT_EQ(caseEditor.form().capture, c.capture);
+    caseEditor.PollKeys();  // finds nothing newly down: the capture stays
+    EXPECT_EQ(caseEditor.form().capture, c.capture);
+    EXPECT_EQ(caseEditor.EncodeCapture(), c.code);
+  }
 }
 
 TEST_F(KeyEditorTest, AKeyWithoutModifiersAfterAChordReplacesItAndClearsTheFlags) {
@@ -173,7 +226,7 @@ TEST_F(KeyEditorTest, ModifierFlagsFollowTheEventsExceptWithAllThreeHeld) {
 
 TEST_F(KeyEditorTest, ATypedDigitCapturesItsKeyButNeverEntersTheBox) {
   editor.KeyDown(0x65, 0);  // keypad 5
-  editor.CharacterTyped(U'5');
+  editor.CharacterTyped(U'5', 0);
   EXPECT_EQ(editor.form().capture, "NUMERIC KEYPAD 5");
   EXPECT_EQ(editor.capturedKey(), "65");
   editor.PollKeys();  // the press is used up
@@ -181,10 +234,25 @@ TEST_F(KeyEditorTest, ATypedDigitCapturesItsKeyButNeverEntersTheBox) {
   editor.KeyUp(0x65, 0);
 
   editor.KeyDown('Q', 0);
-  editor.CharacterTyped(U'q');
+  editor.CharacterTyped(U'q', 0);
   EXPECT_EQ(editor.form().capture, "");
   editor.PollKeys();
   EXPECT_EQ(editor.form().capture, "Q");
+}
+
+TEST_F(KeyEditorTest, ADigitTypedWithCtrlOrAltIsAChordNotATypedDigit) {
+  for (const auto& [modifier, mask, capture] :
+       {std::tuple{kAlt, kAltMask, "ALT- 7"}, std::tuple{kCtrl, kCtrlMask, "CTRL- 7"}}) {
+    SCOPED_TRACE(capture);
+    editor.KeyDown(modifier, mask);
+    editor.KeyDown('7', mask);
+    editor.CharacterTyped(U'7', mask);  // X11 gives Alt+7 the text "7"
+    editor.PollKeys();
+    EXPECT_EQ(editor.form().capture, capture);
+    editor.KeyUp('7', mask);
+    editor.KeyUp(modifier, 0);
+  }
+  EXPECT_EQ(editor.EncodeCapture(), "00001137");
 }
 
 TEST_F(KeyEditorTest, OnlyApplyAndCancelClose) {

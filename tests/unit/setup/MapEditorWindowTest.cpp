@@ -1,6 +1,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLabel>
 
 #include "KeyEditorDialog.h"
 #include "MapEditorWindow.h"
@@ -59,11 +60,24 @@ TEST_F(MapEditorWindowTest, TheWindowAsDesigned) {
   EXPECT_EQ(Geometry(window.Cmd_Cancel()), QRect(392, 264, 62, 20));
   EXPECT_EQ(window.ListView1().headerItem()->text(0), "Remote Button");
   EXPECT_EQ(window.ListView1().headerItem()->text(1), "Parameters");
-  EXPECT_EQ(window.Cmd_OK().text(), "Save");
+  EXPECT_EQ(window.Cmd_OK().text(), "&Save");
+  EXPECT_EQ(window.Cmd_OK().shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
+  EXPECT_EQ(window.Cmd_Cancel().shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));
   EXPECT_EQ(window.App_List().count(), 3);
   EXPECT_EQ(window.App_List().currentText(), "Player A");
   EXPECT_EQ(Column(0), (QStringList{"Play", "Stop", "Mute", "Back", "Fwd"}));
   EXPECT_EQ(Column(1), (QStringList{"SPACEBAR", "CTRL- P", "M", "LEFT ARROW", "RIGHT ARROW"}));
+}
+
+TEST_F(MapEditorWindowTest, TheCaptionsShareTheWindowsFontAndShowTheirWholeText) {
+  LoadOrFail();
+  QStringList captions;
+  for (QLabel* label : window.findChildren<QLabel*>()) {
+    captions << label->text();
+    EXPECT_EQ(label->font(), window.font()) << label->text().toStdString();
+    EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+  }
+  EXPECT_EQ(captions, (QStringList{"Application", "Remote Button", "Value"}));
 }
 
 TEST_F(MapEditorWindowTest, OnlyUpAndDownChangeTheProgramFromTheKeyboard) {

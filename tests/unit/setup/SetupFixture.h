@@ -14,7 +14,7 @@
 namespace sv::testing {
 
 // The message window as the presenters see it: a label of 6 pixels per character and 13 per
-// line; every showing is kept.
+// line, a title of 7 pixels per character and 90 for the frame's buttons; every showing is kept.
 class FakeMessageView final : public MessageView {
  public:
   struct Shown {
@@ -35,6 +35,7 @@ class FakeMessageView final : public MessageView {
     }
     return {longest, 13 * lines};
   }
+  int TitleWidth(std::string_view title) override { return 7 * int(title.size()) + 90; }
   void ShowModal(std::string_view title, std::string_view text,
                  const MessageLayout& layout) override {
     shown.push_back({std::string(title), std::string(text), layout});
@@ -129,7 +130,7 @@ struct SetupBench {
   SetupServices services{sim.platform, messageView, paths,
                          [this](std::string_view text) { reported.emplace_back(text); }};
   FakeDeviceSetupView view{sim.windows};
-  DeviceSetupPresenter presenter{services, view, {1, 0, 9}};
+  DeviceSetupPresenter presenter{services, view, BuiltSetupVersion()};
 };
 
 class SetupFixture : public ::testing::Test, public SetupBench {};

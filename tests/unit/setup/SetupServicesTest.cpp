@@ -4,22 +4,29 @@
 namespace sv::testing {
 namespace {
 
-TEST(MessageLayout, TheWindowFitsTheLabelAndIsAtLeast2400TwipsWide) {
+TEST(MessageLayout, TheWindowFitsTheLabelAndTheTitleAndIsAtLeast2400TwipsWide) {
   struct Case {
     Size label;
+    int title;
     float scale;
     MessageLayout layout;
   };
   // At 96 dots per inch a pixel is 15 twips: 2400 twips are 160 pixels, the margin 480 is 32.
   const Case cases[] = {
-      {{24, 13}, 1.0f, {{160, 111}, {65, 16, 24, 13}, {39, 45, 81, 25}, {560, 456}}},
-      {{300, 26}, 1.0f, {{332, 124}, {13, 16, 300, 26}, {125, 58, 81, 25}, {474, 450}}},
+      {{24, 13}, 100, 1.0f, {{160, 86}, {65, 16, 24, 13}, {39, 45, 81, 25}, {560, 469}}},
+      {{300, 26}, 100, 1.0f, {{332, 99}, {13, 16, 300, 26}, {125, 58, 81, 25}, {474, 462}}},
+      // A title wider than the text widens the window.
+      {{24, 13}, 250, 1.0f, {{250, 86}, {110, 16, 24, 13}, {84, 45, 81, 25}, {515, 469}}},
       // At 120 dots per inch a pixel is 12 twips.
-      {{300, 26}, 1.25f, {{340, 149}, {17, 20, 300, 26}, {119, 66, 101, 31}, {470, 438}}},
+      {{300, 26}, 100, 1.25f, {{340, 117}, {17, 20, 300, 26}, {119, 66, 101, 31}, {470, 453}}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(LayOutMessage(c.label, {1280, 1024}, c.scale), c.layout)
-        << c.label.width << " at " << c.scale;
+    const MessageLayout layout = LayOutMessage(c.label, c.title, {1280, 1024}, c.scale);
+    EXPECT_EQ(layout, c.layout) << c.label.width << " at " << c.scale;
+    // Ok has as much room below it as above it.
+    const int above = layout.button.top - (layout.label.top + layout.label.height);
+    const int below = layout.window.height - (layout.button.top + layout.button.height);
+    EXPECT_EQ(above, below) << c.label.width << " at " << c.scale;
   }
 }
 
@@ -36,7 +43,7 @@ TEST_F(SetupFixture, ShowMessageLaysTheWindowOutForItsText) {
   services.ShowMessage("Program not executable");
   ASSERT_EQ(messageView.shown.size(), 1u);
   EXPECT_EQ(messageView.shown[0].title, "Sonavista - Device Setup");
-  EXPECT_EQ(messageView.shown[0].layout, LayOutMessage({132, 13}, {1280, 1024}, 1.0f));
+  EXPECT_EQ(messageView.shown[0].layout, LayOutMessage({132, 13}, 7 * 24 + 90, {1280, 1024}, 1.0f));
 }
 
 TEST_F(SetupFixture, TheDisplayScaleIsThePixelsPerInchOver96) {

@@ -1,3 +1,4 @@
+#include "BuildVersion.h"
 #include "TrayFixture.h"
 
 namespace sv::testing {
@@ -19,7 +20,7 @@ TEST_F(AboutFixture, ShowsTheProgramItsVersionAndTheConnectedReceiverInBlue) {
   EXPECT_EQ(form.title, "About Sonavista 100");
   EXPECT_EQ(form.lblAppName.text, "Sonavista 100");
   EXPECT_EQ(form.label1.text, "Quillon Technology Limited");
-  EXPECT_EQ(form.lblProgramVersionValue.text, "V1.0.9");
+  EXPECT_EQ(form.lblProgramVersionValue.text, "V" SV_VERSION);
   EXPECT_EQ(form.lblReceiverVersion.text, "Receiver Version");
   EXPECT_EQ(form.lblReceiverVersionValue.text, "V1.05");
   EXPECT_TRUE(form.lblReceiverVersionValue.visible);

@@ -1,4 +1,5 @@
 #include "TrayFixture.h"
+#include "WindowTitles.h"
 
 namespace sv::testing {
 namespace {
@@ -134,7 +135,7 @@ TEST_F(TrayFixture, RightClickFollowsTheSetupToolAndTheOpenDialog) {
     SCOPED_TRACE(c.name);
     TrayBench b;
     b.StartOrFail();
-    if (c.setupToolRunning) b.sim.windows.Open({"Qt", "Sonavista - Device Setup V1.0.9"});
+    if (c.setupToolRunning) b.sim.windows.Open({"Qt", std::string(kSetupMainWindowTitle)});
     c.openDialog(b, [&b] { b.tray.TrayRightClick(); });
     EXPECT_EQ(b.SetupStarts(), c.setupStarts);
     EXPECT_EQ(b.trayView.menus, c.menus);
