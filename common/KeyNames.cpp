@@ -1,10 +1,10 @@
 #include "KeyNames.h"
 
-#include <QString>
 #include <algorithm>
 #include <utility>
 
 #include "ActionCode.h"
+#include "UnicodeCase.h"
 
 namespace sv {
 
@@ -145,13 +145,6 @@ std::array<std::string, 256> MakeKeyNameTable() {
   fill(0xFD, 0xFD, "PA1");
   fill(0xFE, 0xFE, "Clear");
   return names;
-}
-
-// Upper case by Unicode's rules, so that a layout's letters (é, ü, ж) show as capitals too.
-std::string UnicodeUpper(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
-      .toUpper()
-      .toStdString();
 }
 
 // Counts code points: every byte that is not a UTF-8 continuation byte starts one.

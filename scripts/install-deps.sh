@@ -8,6 +8,7 @@
 #           agent (scripts/run.sh; on a machine without a display it runs on a private one)
 #   test    the real services and programs the integration and end-to-end tests drive
 #   bench   the benchmarks and the fuzz targets
+#   windows the Windows build and its tests under Wine (scripts/test-windows.sh)
 set -euo pipefail
 
 # One entry per group: "NAME: PACKAGE...".
@@ -19,6 +20,7 @@ groups=(
    libglib2.0-bin procps"
   "test: sway xwayland weston mpv mpv-mpris desktop-file-utils imagemagick"
   "bench: libbenchmark-dev xbindkeys strace xtrace clang libclang-rt-14-dev"
+  "windows: g++-mingw-w64-x86-64-posix wine64 wine googletest"
 )
 # Why some are there: the build's tests need GoogleTest and, for their Wayland client,
 # wayland-protocols; cpack's dependency list comes from dpkg-shlibdeps, which needs file; the
@@ -27,14 +29,16 @@ groups=(
 # Wayland session (headless sway with XWayland), a compositor without the protocols the Wayland
 # backend needs (weston), a real MPRIS player (mpv with mpv-mpris), the desktop entries' check
 # and screenshots. The benchmarks measure beside a peer (xbindkeys) and count system calls
-# (strace) and X requests (xtrace); the fuzz targets need clang with libFuzzer's runtimes.
+# (strace) and X requests (xtrace); the fuzz targets need clang with libFuzzer's runtimes. The
+# Windows build is the mingw-w64 g++ with posix threads, with GoogleTest built from its sources
+# by that g++, and Wine runs its tests.
 
 dry_run=false
 chosen=()
 for argument in "$@"; do
   case $argument in
     --dry-run) dry_run=true ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "install-deps.sh: unknown option $argument" >&2; exit 2 ;;
     *) chosen+=("$argument") ;;
   esac

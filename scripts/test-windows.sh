@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the Windows tests (scripts/build-windows.sh: the unit tests on the simulated platform, the
+# Windows backends' integration tests) and runs them under Wine through ctest, in a fresh Wine
+# prefix that is removed again afterwards; extra arguments go to ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/build-windows.sh
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/sonavista-wine.XXXXXX")
+export WINEPREFIX
+export WINEDEBUG=fixme-all
+# Neither Mono nor Gecko: nothing here needs them, and the prefix's set-up then asks for neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+stop_wine() {
+  "$wineserver" -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap stop_wine EXIT
+
+# The prefix's first start sets it up; the programs started before it has finished stall. Without
+# a display or the 32-bit half it logs errors that matter to no test: shown only if it fails.
+if ! "$wine" wineboot -i >"$WINEPREFIX/wineboot.log" 2>&1; then
+  cat "$WINEPREFIX/wineboot.log" >&2
+  echo "Setting up the Wine prefix failed" >&2
+  exit 1
+fi
+"$wineserver" -w
+# One server for all the tests, so that each starts in a few hundredths of a second, with the
+# prefix's services started here: started by a test, they would hold its output pipe open and
+# ctest would wait for them until the test's time-out.
+"$wineserver" -p
+"$wine" cmd /c exit </dev/null >/dev/null 2>&1
+
+ctest --test-dir build-windows --output-on-failure "$@"

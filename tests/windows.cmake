@@ -1,0 +1,43 @@
+# The tests built for Windows and run under Wine by ctest (through CMAKE_CROSSCOMPILING_EMULATOR),
+# with GoogleTest built from Debian's googletest sources by the same toolchain: the unit tests on
+# the simulated platform, and the Windows backends' own. The tests that drive the Qt views stay
+# Linux-only: there is no Qt for Windows.
+set(SV_GOOGLETEST_SOURCE_DIR /usr/src/googletest
+    CACHE PATH "GoogleTest's sources, as Debian's googletest package installs them")
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${SV_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+set(qt_view_tests tray/StatusNotifierExportTest.cpp tray/TrayWindowsTest.cpp
+                  setup/DeviceSetupWindowTest.cpp setup/MapEditorWindowTest.cpp)
+list(TRANSFORM qt_view_tests PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/unit/)
+include(GoogleTest)
+
+file(GLOB_RECURSE unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/*.cpp)
+list(FILTER unit_sources EXCLUDE REGEX "/unit/setup/")
+list(REMOVE_ITEM unit_sources ${qt_view_tests})
+add_executable(unit_tests ${unit_sources})
+target_include_directories(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/unit)
+target_compile_definitions(unit_tests PRIVATE SV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_link_libraries(unit_tests PRIVATE sv_agent_tray_presenters sv_platform_sim GTest::gtest
+                                         GTest::gtest_main)
+# Listed when ctest starts, so that building needs no Wine.
+gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                     PROPERTIES LABELS unit)
+
+file(GLOB setup_unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/setup/*.cpp)
+list(REMOVE_ITEM setup_unit_sources ${qt_view_tests})
+add_executable(setup_unit_tests ${setup_unit_sources})
+target_link_libraries(setup_unit_tests PRIVATE sv_setup_mapeditor_presenters sv_platform_sim
+                                               GTest::gtest GTest::gtest_main)
+gtest_discover_tests(setup_unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                     PROPERTIES LABELS unit)
+
+# The Windows backends on Wine's services: the real file system here.
+file(GLOB win32_integration_sources CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32/*.cpp)
+add_executable(win32_integration_tests ${win32_integration_sources})
+target_link_libraries(win32_integration_tests PRIVATE sv_platform_win32 GTest::gtest
+                                                      GTest::gtest_main)
+gtest_discover_tests(win32_integration_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                     PROPERTIES LABELS integration TIMEOUT 60)
