@@ -15,8 +15,6 @@ namespace sv {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::uint32_t kEntryEvents =
     IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 // udev sets a node's owner and mode after creating it: the attribute change is what makes it
@@ -29,8 +27,10 @@ class InotifyWatch final : public DirectoryWatch {
  public:
   // Only events on entries whose names begin with `namePrefix` count.
   InotifyWatch(const std::string& directory, std::uint32_t events, std::string namePrefix,
-               WatchNotice notice)
-      : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), namePrefix_(std::move(namePrefix)) {
+               WatchNotice notice, WatchClock now)
+      : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+        namePrefix_(std::move(namePrefix)),
+        now_(std::move(now)) {
     if (descriptor_ >= 0 &&
         inotify_add_watch(descriptor_, directory.c_str(), events | IN_ONLYDIR) < 0) {
       CloseDescriptor();
@@ -83,7 +83,7 @@ class InotifyWatch final : public DirectoryWatch {
 
  private:
   bool FallbackLook() {
-    const auto now = Clock::now();
+    const auto now = now_();
     if (now - lastLook_ < kWatchFallbackPoll) return false;
     lastLook_ = now;
     return true;
@@ -97,7 +97,8 @@ class InotifyWatch final : public DirectoryWatch {
 
   int descriptor_;
   std::string namePrefix_;
-  Clock::time_point lastLook_{};
+  WatchClock now_;
+  std::chrono::steady_clock::time_point lastLook_{};
   std::unique_ptr<DescriptorWatch> loopWatch_;
   bool eventsWaiting_ = false;
   // Room for many events with names; an overflow is itself an event (IN_Q_OVERFLOW).
@@ -107,13 +108,14 @@ class InotifyWatch final : public DirectoryWatch {
 }  // namespace
 
 std::unique_ptr<DirectoryWatch> MakeInotifyWatch(const std::string& directory, WatchNotice notice) {
-  return std::make_unique<InotifyWatch>(directory, kEntryEvents, "", notice);
+  return std::make_unique<InotifyWatch>(directory, kEntryEvents, "", notice,
+                                        std::chrono::steady_clock::now);
 }
 
 std::unique_ptr<DirectoryWatch> MakeDeviceNodeWatch(const std::string& directory,
                                                     const std::string& namePrefix,
-                                                    WatchNotice notice) {
-  return std::make_unique<InotifyWatch>(directory, kNodeEvents, namePrefix, notice);
+                                                    WatchNotice notice, WatchClock now) {
+  return std::make_unique<InotifyWatch>(directory, kNodeEvents, namePrefix, notice, std::move(now));
 }
 
 }  // namespace sv

@@ -24,10 +24,6 @@ constexpr char kSetupWindowTitle[] = "Sonavista - Device Setup V1.0.9";
 
 enum class SetupTool { Missing, NotExecutable, OpensItsWindow };
 
-std::function<bool(const std::string&)> Is(const std::string& wanted) {
-  return [wanted](const std::string& line) { return line == wanted; };
-}
-
 class StartUpE2E : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -201,10 +201,6 @@ class TrayE2E : public ::testing::Test {
   std::string SetupStartsFile() const { return install_.Directory() + "/keyloom-starts"; }
   int SetupStarts() const { return static_cast<int>(ReadLogLines(SetupStartsFile()).size()); }
 
-  static std::function<bool(const std::string&)> Is(const std::string& wanted) {
-    return [wanted](const std::string& line) { return line == wanted; };
-  }
-
   // Starts the agent with the virtual receiver and waits until it has connected.
   void StartAgent() {
     // A runtime directory of its own keeps its single-instance lock apart from any other agent.
