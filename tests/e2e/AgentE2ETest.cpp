@@ -448,10 +448,10 @@ TEST_F(AgentE2E, UnpluggingReleasesAHeldButtonAndPluggingReconnects) {
   EXPECT_TRUE(WaitUntil([&] { return ButtonEvents(target.Log()).size() >= 2; }));
   EXPECT_EQ(ButtonEvents(target.Log()), (std::vector<std::string>{press, release}));
 
-  // The agent tries to connect on every tick: a generous bound still rules out a back-off.
+  // That the link comes on the next tick, with no back-off, TickLoop shows on the simulated timer.
   Press("plug");
   EXPECT_TRUE(remote_.Next(Is("plugged")).has_value());
-  EXPECT_TRUE(agent_.Next(Is("receiver reconnected: " + Socket()), 2s).has_value());
+  EXPECT_TRUE(agent_.Next(Is("receiver reconnected: " + Socket())).has_value());
   Press("press volup");
   EXPECT_EQ(NextButtonLine().rfind("volume up (0x03000000): set to ", 0), 0u);
 }

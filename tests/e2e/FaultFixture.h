@@ -17,11 +17,14 @@
 // The end-to-end tests' base: a private installation with the bundled configuration, a runtime
 // directory of the test's own (where the agent's single-instance lock lives), launchers of the
 // two test players (their test clients log into Logs(), one log per process), the virtual remote
-// serving Socket() and the agent run with --verbose on it.
+// serving Socket() and the agent run with --verbose on it. The sound server may be shared with
+// the tests before: each starts at half volume, unmuted, so that either volume key changes it.
 class AgentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(install_.Executable("sonavista")));
+    ASSERT_TRUE(desktop::SetSinkVolume(32768) && desktop::SetSinkMute(false))
+        << "no sound server: run under scripts/with-test-services.sh";
     install_.PutBundledConfig();
     std::filesystem::create_directory(Logs());
     std::filesystem::create_directory(Runtime());

@@ -161,11 +161,11 @@ TEST_F(StartUpE2E, TheFirstRunWaitsWhileTheSetupToolsWindowIsOpen) {
   ASSERT_TRUE(WaitUntil([] { return !desktop::WindowTitled(kSetupWindowTitle); }));
 
   ASSERT_TRUE(agent.Next(Is("receiver resumed")).has_value()) << agent.Transcript();
-  // Down, since the sound server starts its sink at full volume.
+  // The press acts, whatever volume the tests before left on the shared sound server.
   remote_.Write("press voldown\n");
   EXPECT_EQ(agent.Next(IsButtonLine)
                 .value_or("(no button line in time)")
-                .rfind("volume down (0x03000001): set to ", 0),
+                .rfind("volume down (0x03000001): ", 0),
             0u)
       << agent.Transcript();
   for (const auto& line : agent.Lines()) {
