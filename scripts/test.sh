@@ -1,19 +1,47 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the services the tests need, runs every test (unit,
-# integration and end-to-end, then the unit tests again under the sanitizers, then a short run
-# of every fuzz target from its seeds, then the Windows build's tests under Wine) and stops
-# the services again.
+# Installs what is missing, builds, runs every test and stops the services it started:
+#   1. the unit tests (simulated platform, offscreen Qt), two at a time, without services;
+#   2. the integration and end-to-end tests on two private desktops side by side (each its own
+#      scripts/with-test-services.sh run): on each, the tests that use its shared services take
+#      its lock and run one at a time, the rest two at a time (tests/CMakeLists.txt); meanwhile
+#      the unit tests again under the sanitizers, with leak detection (tests/lsan.supp);
+#   3. a short run of every fuzz target from its seeds;
+#   4. the Windows build's tests under Wine (scripts/test-windows.sh).
+# Under CI (CI=true) the long loops run at full length (SONAVISTA_LONG_TESTS=1,
+# tests/LongTests.h); set it yourself to run them so here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [[ ${CI:-} == true ]]; then
+  export SONAVISTA_LONG_TESTS=1
+fi
 
 scripts/install-deps.sh build test bench windows
 scripts/build.sh --bench --sanitize
 scripts/fuzz.sh --build-only
 
+# The integration tests on the second desktop: about a third of the shared desktop's time.
+second_desktop='^(Install|X11Backends|PosixProcesses|PulseMixer|MprisPlayers|TrayIcon|PowerAndDesktop)$'
+logs=$(mktemp -d "${TMPDIR:-/tmp}/sv-test.XXXXXX")
+trap 'rm -rf "$logs"' EXIT
+
 status=0
-scripts/with-test-services.sh ctest --test-dir build --output-on-failure -j1 || status=$?
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize -L unit --output-on-failure || status=$?
-ctest --test-dir build-fuzz -L fuzz --output-on-failure || status=$?
+ctest --test-dir build -L unit -j2 --output-on-failure || status=$?
+
+scripts/with-test-services.sh ctest --test-dir build -R "$second_desktop" -j2 \
+  --output-on-failure >"$logs/second-desktop.log" 2>&1 &
+second=$!
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
+  UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize -L unit -j2 --output-on-failure >"$logs/sanitized.log" 2>&1 &
+sanitized=$!
+scripts/with-test-services.sh ctest --test-dir build -LE unit -E "$second_desktop" -j2 \
+  --output-on-failure || status=$?
+wait $second || status=$?
+cat "$logs/second-desktop.log"
+wait $sanitized || status=$?
+cat "$logs/sanitized.log"
+
+ctest --test-dir build-fuzz -L fuzz -j2 --output-on-failure || status=$?
 scripts/test-windows.sh || status=$?
 exit $status

@@ -165,6 +165,7 @@ void Agent::FinishTick() {
   if (timerRunning_ && !iconChange_ && !iconRefresh_ && link_.NothingToFindUntilTheLoopWakes() &&
       configuration_.ChangesWakeTheLoop()) {
     platform_.timer->SleepUntilTheLoopWakes();
+    if (hooks_.log) hooks_.log("ticks sleep until something changes");
   }
 }
 

@@ -17,7 +17,8 @@
 namespace sv {
 
 struct AgentHooks {
-  // Lines for --verbose: each button code that acts, each link change and each message shown.
+  // Lines for --verbose: each button code that acts, each link change, each message shown and
+  // each time the ticks go to sleep.
   // Empty: silent.
   std::function<void(std::string_view)> log;
   // Failures the user hears of also without --verbose: a second copy, a program that does not

@@ -18,8 +18,6 @@ namespace sv {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::uint32_t kEntryEvents =
     IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 // udev sets a node's owner and mode after creating it: the attribute change is what makes it
@@ -51,12 +49,13 @@ class InotifyWatch final : public DirectoryWatch {
  public:
   // Only events on entries whose names begin with `namePrefix` count.
   InotifyWatch(const std::string& directory, std::uint32_t events, std::string namePrefix,
-               FollowLinks followLinks, WatchNotice notice)
+               FollowLinks followLinks, WatchNotice notice, WatchClock now)
       : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
         directory_(directory),
         events_(events),
         namePrefix_(std::move(namePrefix)),
-        followLinks_(followLinks) {
+        followLinks_(followLinks),
+        now_(std::move(now)) {
     if (descriptor_ >= 0 &&
         inotify_add_watch(descriptor_, directory.c_str(), events | IN_ONLYDIR) < 0) {
       CloseDescriptor();
@@ -112,7 +111,7 @@ class InotifyWatch final : public DirectoryWatch {
 
  private:
   bool FallbackLook() {
-    const auto now = Clock::now();
+    const auto now = now_();
     if (now - lastLook_ < kWatchFallbackPoll) return false;
     lastLook_ = now;
     return true;
@@ -139,7 +138,8 @@ class InotifyWatch final : public DirectoryWatch {
   std::uint32_t events_;
   std::string namePrefix_;
   FollowLinks followLinks_;
-  Clock::time_point lastLook_{};
+  WatchClock now_;
+  std::chrono::steady_clock::time_point lastLook_{};
   std::unique_ptr<DescriptorWatch> loopWatch_;
   bool eventsWaiting_ = false;
   // Room for many events with names; an overflow is itself an event (IN_Q_OVERFLOW).
@@ -149,14 +149,15 @@ class InotifyWatch final : public DirectoryWatch {
 }  // namespace
 
 std::unique_ptr<DirectoryWatch> MakeInotifyWatch(const std::string& directory, WatchNotice notice) {
-  return std::make_unique<InotifyWatch>(directory, kEntryEvents, "", FollowLinks::kYes, notice);
+  return std::make_unique<InotifyWatch>(directory, kEntryEvents, "", FollowLinks::kYes, notice,
+                                        std::chrono::steady_clock::now);
 }
 
 std::unique_ptr<DirectoryWatch> MakeDeviceNodeWatch(const std::string& directory,
                                                     const std::string& namePrefix,
-                                                    WatchNotice notice) {
+                                                    WatchNotice notice, WatchClock now) {
   return std::make_unique<InotifyWatch>(directory, kNodeEvents, namePrefix, FollowLinks::kNo,
-                                        notice);
+                                        notice, std::move(now));
 }
 
 }  // namespace sv

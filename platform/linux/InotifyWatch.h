@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,9 @@ namespace sv {
 
 // How often a watch that the system refused, or whose directory went away, says "changed".
 inline constexpr std::chrono::seconds kWatchFallbackPoll{1};
+
+// Reads the clock the fallback's looks are timed on (a test's own in tests).
+using WatchClock = std::function<std::chrono::steady_clock::time_point()>;
 
 // How a watch learns of changes. kReadEachAsk: each ask costs one read that does not wait.
 // kEventLoop: the Qt event loop watches the inotify descriptor, and an ask reads only after the
@@ -29,8 +33,9 @@ std::unique_ptr<DirectoryWatch> MakeInotifyWatch(const std::string& directory,
 // A watch on the nodes (devices, sockets) in `directory` whose names begin with `namePrefix`:
 // created, removed, renamed, or their owner or mode changed. Writes to nodes do not count. Falls
 // back as MakeInotifyWatch does.
-std::unique_ptr<DirectoryWatch> MakeDeviceNodeWatch(const std::string& directory,
-                                                    const std::string& namePrefix,
-                                                    WatchNotice notice = WatchNotice::kReadEachAsk);
+std::unique_ptr<DirectoryWatch> MakeDeviceNodeWatch(
+    const std::string& directory, const std::string& namePrefix,
+    WatchNotice notice = WatchNotice::kReadEachAsk,
+    WatchClock now = std::chrono::steady_clock::now);
 
 }  // namespace sv

@@ -7,7 +7,7 @@
 
 namespace sv {
 
-QtTickTimer::QtTickTimer() {
+QtTickTimer::QtTickTimer(std::function<Clock::time_point()> now) : now_(std::move(now)) {
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Fired(); });
 }
@@ -42,7 +42,7 @@ void QtTickTimer::Hold() {
 
 bool QtTickTimer::Resume() {
   if (!running_ || !std::exchange(held_, false)) return false;
-  const bool due = Clock::now() >= planned_;
+  const bool due = now_() >= planned_;
   if (due) {
     RepeatFromNow();
   } else {
@@ -68,7 +68,7 @@ void QtTickTimer::SleepUntilTheLoopWakes() {
 void QtTickTimer::Wake() {
   StopSleeping();
   // The next tick comes when it would have come had the timer not slept.
-  const auto late = Clock::now() - planned_;
+  const auto late = now_() - planned_;
   if (late > Clock::duration::zero()) planned_ += (late / interval_ + 1) * interval_;
   ArmOnceFor(planned_);
 }
@@ -80,7 +80,7 @@ void QtTickTimer::StopSleeping() {
 }
 
 void QtTickTimer::Fired() {
-  const auto now = Clock::now();
+  const auto now = now_();
   planned_ += interval_;
   if (planned_ <= now) planned_ = now + interval_;
   auto onTick = onTick_;
@@ -92,13 +92,13 @@ void QtTickTimer::Fired() {
 }
 
 void QtTickTimer::RepeatFromNow() {
-  planned_ = Clock::now() + interval_;
+  planned_ = now_() + interval_;
   timer_.setSingleShot(false);
   timer_.start(interval_);
 }
 
 void QtTickTimer::ArmOnceFor(Clock::time_point when) {
-  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now());
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(when - now_());
   timer_.setSingleShot(true);
   timer_.start(std::max(wait, std::chrono::milliseconds(0)));
 }

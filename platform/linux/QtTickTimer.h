@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <chrono>
+#include <functional>
 
 #include "TickTimer.h"
 
@@ -16,7 +17,10 @@ namespace sv {
 // sleeping timer learns from the event loop's dispatcher when the loop woke up.
 class QtTickTimer final : public TickTimer {
  public:
-  QtTickTimer();
+  using Clock = std::chrono::steady_clock;
+  // `now` reads the clock the grid is planned on (the tests' own in tests); Qt's timers wait in
+  // real time for what it says.
+  explicit QtTickTimer(std::function<Clock::time_point()> now = Clock::now);
   void Start(int intervalMs, std::function<void()> onTick) override;
   void Stop() override;
   void Defer(std::function<void()> step) override;
@@ -25,7 +29,6 @@ class QtTickTimer final : public TickTimer {
   void SleepUntilTheLoopWakes() override;
 
  private:
-  using Clock = std::chrono::steady_clock;
   void Fired();
   // Ticks every interval from now on.
   void RepeatFromNow();
@@ -35,6 +38,7 @@ class QtTickTimer final : public TickTimer {
   // Ends a sleep without arming the timer.
   void StopSleeping();
 
+  std::function<Clock::time_point()> now_;
   QTimer timer_;
   std::function<void()> onTick_;
   std::chrono::milliseconds interval_{0};

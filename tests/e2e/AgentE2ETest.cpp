@@ -14,11 +14,12 @@
 #include <fstream>
 #include <functional>
 
-#include "AgentInstallation.h"
 #include "BuildVersion.h"
 #include "ConfigFile.h"
 #include "DesktopProbe.h"
+#include "FaultFixture.h"
 #include "LineProcess.h"
+#include "LongTests.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ using desktop::Point;
 constexpr char kSetupWindowTitle[] = "Sonavista - Device Setup V" SV_VERSION;
 
 const std::string& kMapping = kTestPlayersMapping;
-
-std::string ConfigIni(const std::array<std::int64_t, 7>& values) {
-  std::string text;
-  for (auto value : values) text += std::to_string(value) + "\r\n";
-  return text + std::to_string(*sv::CheckValue(values)) + "\r\n";
-}
 
 // Whether a test client's log says that it has the keyboard focus now.
 bool HasFocus(const std::vector<std::string>& log) {
@@ -50,82 +45,27 @@ std::vector<T> From(const std::vector<T>& all, std::size_t first) {
   return {all.begin() + static_cast<std::ptrdiff_t>(std::min(first, all.size())), all.end()};
 }
 
-class AgentE2E : public ::testing::Test {
+class AgentE2E : public AgentTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(install_.Executable("sonavista")));
-    install_.PutBundledConfig();
+    ASSERT_NO_FATAL_FAILURE(AgentTest::SetUp());
     install_.PutConfigFile("mapping.txt", kMapping);
-    install_.PutConfigFile("device.txt", Device(5));
-    fs::create_directory(Logs());
-    fs::create_directory(Runtime());
-    fs::permissions(Runtime(), fs::perms::owner_all, fs::perm_options::replace);
-    WriteLauncher("player", "svplayer", "Test player");
-    WriteLauncher("other", "svother", "Other player");
+    install_.PutConfigFile("device.txt", DeviceText(5));
   }
 
   void TearDown() override { EndAgentRun(agent_, remote_, Logs() + "/", HasFailure()); }
 
-  std::string Dir() const { return install_.Directory(); }
-  std::string Logs() const { return Dir() + "/logs"; }
-  std::string Runtime() const { return Dir() + "/runtime"; }
-  std::string Socket() const { return Dir() + "/receiver"; }
-
-  std::string Device(int speed) const {
-    return "Multi-Media Control Device Setup File\r\n\r\nCTRL MOUSE_MOVEMENT = " +
-           std::to_string(speed) + "\r\n\r\nApp_Name = Test player\r\n" + Dir() +
-           "/player\r\nApp_Name = Other player\r\n" + Dir() +
-           "/other\r\nApp_Name = None\r\nNot Set\r\n\r\n- END -\r\n";
-  }
-
   // Replaces device.txt as the setup tool does, so that the agent never reads half a file.
   void ReplaceDevice(int speed) {
-    install_.PutConfigFile("device.txt.new", Device(speed));
-    fs::rename(install_.ConfigDirectory() + "/device.txt.new",
-               install_.ConfigDirectory() + "/device.txt");
+    install_.PutConfigFile("device.txt.new", DeviceText(speed));
+    fs::rename(ConfigPath("device.txt.new"), ConfigPath("device.txt"));
   }
 
-  // The agent starts programs without arguments: a script per program starts a test client
-  // whose log is named after its process id, so that the logs count the processes.
-  void WriteLauncher(const std::string& name, const std::string& windowClass,
-                     const std::string& title) {
-    const std::string path = Dir() + "/" + name;
-    std::ofstream(path) << "#!/bin/sh\nexec '" << SV_TEST_CLIENT << "' " << windowClass << " '"
-                        << title << "' '" << Logs() << "/" << name << ".$$.log'\n";
-    fs::permissions(path, fs::perms::owner_all);
-  }
-
-  std::vector<std::string> LogsOf(const std::string& name) const {
-    std::vector<std::string> paths;
-    for (const auto& entry : fs::directory_iterator(Logs())) {
-      if (entry.path().filename().string().rfind(name + ".", 0) == 0) {
-        paths.push_back(entry.path());
-      }
-    }
-    return paths;
-  }
-
-  void StartRemote() {
-    ASSERT_TRUE(install_.StartRemote(remote_, Socket())) << remote_.Transcript();
-  }
-
-  bool StartAgentProcess(LineProcess& agent) {
-    return install_.StartAgent(agent, Socket(), Runtime());
-  }
-
-  void StartAgent() {
-    ASSERT_NO_FATAL_FAILURE(StartRemote());
-    ASSERT_TRUE(StartAgentProcess(agent_));
+  void StartConnected() {
+    ASSERT_TRUE(StartRemote()) << remote_.Transcript();
+    ASSERT_TRUE(StartAgent(agent_));
     ASSERT_TRUE(AwaitConnected(agent_, Socket())) << agent_.Transcript();
   }
-
-  static std::function<bool(const std::string&)> Is(const std::string& wanted) {
-    return [wanted](const std::string& line) { return line == wanted; };
-  }
-
-  // Each step begins with a no-button report, so that its first button is a new press even when
-  // the step before ended with the same button.
-  void Press(const std::string& script) { remote_.Write("raw 00\n" + script + "\n"); }
 
   // The agent's next line about a button (skipping link, mouse and other lines).
   std::string NextButtonLine() {
@@ -214,14 +154,10 @@ class AgentE2E : public ::testing::Test {
       EXPECT_EQ(From(KeyEvents(other.Log()), elsewhere), std::vector<std::string>{});
     }
   }
-
-  AgentInstallation install_;
-  LineProcess remote_;
-  LineProcess agent_;
 };
 
 TEST_F(AgentE2E, ApplicationKeyStartsTheProgramOnceThenBringsItForward) {
-  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_NO_FATAL_FAILURE(StartConnected());
   const std::size_t from = agent_.ReadPosition();
   const std::string log = StartPlayer();
   ASSERT_FALSE(log.empty());
@@ -256,7 +192,7 @@ TEST_F(AgentE2E, ApplicationKeyStartsTheProgramOnceThenBringsItForward) {
 // A program that is gone or may not be run is told on standard error (with or without
 // --verbose), and each press tells it again.
 TEST_F(AgentE2E, AnApplicationKeyWhoseProgramCannotStartSaysWhy) {
-  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_NO_FATAL_FAILURE(StartConnected());
   const std::string other = Dir() + "/other";
   fs::permissions(other, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
   Press("press app2");
@@ -295,7 +231,7 @@ TEST_F(AgentE2E, ProgramButtonsSendTheCurrentProgramsKeyStroke) {
         "press n state 0xd", "release n state 0xd", "release Shift_L state 0xd",
         "release Control_L state 0xc", "release Alt_L state 0x8"}},
   };
-  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_NO_FATAL_FAILURE(StartConnected());
   const std::string log = StartPlayer();
   ASSERT_FALSE(log.empty());
   for (const Case& c : cases) {
@@ -310,7 +246,7 @@ TEST_F(AgentE2E, ProgramButtonsSendTheCurrentProgramsKeyStroke) {
 }
 
 TEST_F(AgentE2E, ProgramButtonsReachThePlayerWhileAnotherWindowHasTheFocus) {
-  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_NO_FATAL_FAILURE(StartConnected());
   const std::string log = StartPlayer();
   ASSERT_FALSE(log.empty());
   TestClient other("svother", "Other window", Logs() + "/other-window.log");
@@ -325,7 +261,7 @@ TEST_F(AgentE2E, ProgramButtonsReachThePlayerWhileAnotherWindowHasTheFocus) {
 }
 
 TEST_F(AgentE2E, ProgramButtonsReachThePlayerThatHasTheFocusAlreadyWithEveryKey) {
-  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_NO_FATAL_FAILURE(StartConnected());
   const std::string log = StartPlayer();
   ASSERT_FALSE(log.empty());
   TestClient other("svother", "Other window", Logs() + "/other-window.log");
@@ -336,7 +272,7 @@ TEST_F(AgentE2E, ProgramButtonsReachThePlayerThatHasTheFocusAlreadyWithEveryKey)
 }
 
 TEST_F(AgentE2E, WhileTheSetupToolIsOpenOnlyTheMouseAndVolumeKeysAct) {
-  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_NO_FATAL_FAILURE(StartConnected());
   const std::string log = StartPlayer();
   ASSERT_FALSE(log.empty());
   ASSERT_TRUE(desktop::SetSinkVolume(32768));
@@ -377,7 +313,7 @@ TEST_F(AgentE2E, VolumeKeysStepTheDefaultSink) {
       {2000, "voldown", "volume down (0x03000001): set to 0 of 65535", 0},
   };
   ASSERT_TRUE(desktop::SetSinkMute(false));
-  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_NO_FATAL_FAILURE(StartConnected());
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + " " + c.button);
     ASSERT_TRUE(desktop::SetSinkVolume(c.start));
@@ -402,7 +338,7 @@ TEST_F(AgentE2E, VolumeKeysStepTheDefaultSink) {
 TEST_F(AgentE2E, MuteTogglesOncePerPress) {
   ASSERT_TRUE(desktop::SetSinkMute(false));
   ASSERT_TRUE(desktop::SetSinkVolume(32768));
-  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_NO_FATAL_FAILURE(StartConnected());
 
   Press("press mute 300\nwait 150\npress voldown");
   EXPECT_EQ(NextButtonLine(), "mute (0x03000002): muted");
@@ -429,7 +365,7 @@ TEST_F(AgentE2E, MouseKeysMoveThePointerByTheReportTimesTheSpeed) {
       {1, "move 2 2", {0, 0}},        // 0.4 rounds to 0
   };
   const Point start{640, 512};
-  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_NO_FATAL_FAILURE(StartConnected());
   int speed = 5;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.speed) + " " + c.script);
@@ -451,7 +387,7 @@ TEST_F(AgentE2E, MouseKeysMoveThePointerByTheReportTimesTheSpeed) {
 }
 
 TEST_F(AgentE2E, MouseButtonsPressAndReleaseOverAWindow) {
-  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_NO_FATAL_FAILURE(StartConnected());
   TestClient target("svtarget", "Click target", Logs() + "/target.log");
   const unsigned long window = target.Window();
   ASSERT_NE(window, 0u);
@@ -497,7 +433,7 @@ TEST_F(AgentE2E, MouseButtonsPressAndReleaseOverAWindow) {
 }
 
 TEST_F(AgentE2E, UnpluggingReleasesAHeldButtonAndPluggingReconnects) {
-  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_NO_FATAL_FAILURE(StartConnected());
   TestClient target("svtarget", "Click target", Logs() + "/target.log");
   const unsigned long window = target.Window();
   ASSERT_NE(window, 0u);
@@ -516,16 +452,16 @@ TEST_F(AgentE2E, UnpluggingReleasesAHeldButtonAndPluggingReconnects) {
   EXPECT_TRUE(WaitUntil([&] { return ButtonEvents(target.Log()).size() >= 2; }));
   EXPECT_EQ(ButtonEvents(target.Log()), (std::vector<std::string>{press, release}));
 
-  // The agent tries to connect on every tick: a generous bound still rules out a back-off.
+  // That the link comes on the next tick, with no back-off, TickLoop shows on the simulated timer.
   Press("plug");
   EXPECT_TRUE(remote_.Next(Is("plugged")).has_value());
-  EXPECT_TRUE(agent_.Next(Is("receiver reconnected: " + Socket()), 2s).has_value());
+  EXPECT_TRUE(agent_.Next(Is("receiver reconnected: " + Socket())).has_value());
   Press("press volup");
   EXPECT_EQ(NextButtonLine().rfind("volume up (0x03000000): set to ", 0), 0u);
 }
 
 TEST_F(AgentE2E, AHundredUnplugsAndReplugsLeaveItConnectedWithNoDescriptorLeftOpen) {
-  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_NO_FATAL_FAILURE(StartConnected());
   const std::string fdDirectory = "/proc/" + std::to_string(agent_.Pid()) + "/fd";
   auto openDescriptors = [&] {
     return std::distance(fs::directory_iterator(fdDirectory), fs::directory_iterator{});
@@ -534,7 +470,7 @@ TEST_F(AgentE2E, AHundredUnplugsAndReplugsLeaveItConnectedWithNoDescriptorLeftOp
   EXPECT_EQ(NextButtonLine().rfind("volume up (0x03000000): set to ", 0), 0u);
   const auto before = openDescriptors();
 
-  for (int cycle = 0; cycle < 100; ++cycle) {
+  for (int cycle = 0; cycle < Rounds(100, 10); ++cycle) {
     Press("unplug");
     ASSERT_TRUE(agent_.NextStartingWith("receiver disconnected: ").has_value()) << cycle;
     Press("plug");
@@ -566,7 +502,7 @@ TEST_F(AgentE2E, RepeatReportsRepeatTheHeldButton) {
       {"press btn2\nrepeat 10", "program button 1 (0x02000001): key stroke 00101146 to svplayer",
        ctrlShiftF, 1},
   };
-  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_NO_FATAL_FAILURE(StartConnected());
   const std::string log = StartPlayer();
   ASSERT_FALSE(log.empty());
   for (const Case& c : cases) {
@@ -588,7 +524,7 @@ TEST_F(AgentE2E, AaReportsRepeatOnlyWithinTheAllowance) {
       {"press btn4\naa 2", 1},  // the allowance is not restored
       {"press btn4\nrepeat 2", 3},
   };
-  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_NO_FATAL_FAILURE(StartConnected());
   const std::string log = StartPlayer();
   ASSERT_FALSE(log.empty());
   for (const Case& c : cases) {
@@ -601,9 +537,9 @@ TEST_F(AgentE2E, AaReportsRepeatOnlyWithinTheAllowance) {
 TEST_F(AgentE2E, StaysInTheBackgroundUntilTerminated) {
   // Started with no receiver and no console; it waits, connects when the receiver appears, and
   // goes on by itself.
-  ASSERT_TRUE(StartAgentProcess(agent_));
+  ASSERT_TRUE(StartAgent(agent_));
   agent_.CloseInput();
-  ASSERT_NO_FATAL_FAILURE(StartRemote());
+  ASSERT_TRUE(StartRemote()) << remote_.Transcript();
   ASSERT_TRUE(agent_.Next(Is("receiver connected: " + Socket())).has_value())
       << agent_.Transcript();
 
@@ -637,7 +573,7 @@ TEST_F(AgentE2E, StaysInTheBackgroundUntilTerminated) {
       << agent_.Transcript();
   // Its lock dies with it: the next start runs.
   LineProcess next;
-  ASSERT_TRUE(StartAgentProcess(next));
+  ASSERT_TRUE(StartAgent(next));
   EXPECT_TRUE(next.Next(Is("receiver connected: " + Socket())).has_value());
   EXPECT_TRUE(next.Terminate());
 }

@@ -98,6 +98,28 @@ bool AwaitConnected(LineProcess& agent, const std::string& socket) {
   return agent.Next([&](const std::string& line) { return line == connected; }).has_value();
 }
 
+bool AwaitLinked(LineProcess& agent) {
+  auto startsWith = [](const std::string& line, const char* prefix) {
+    return line.rfind(prefix, 0) == 0;
+  };
+  return WaitUntil(
+      [&] {
+        const auto& lines = agent.Lines();
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+          if (*line == "receiver resumed" || startsWith(*line, "receiver connected: ") ||
+              startsWith(*line, "receiver reconnected: ")) {
+            return true;
+          }
+          if (startsWith(*line, "receiver paused ") ||
+              startsWith(*line, "receiver disconnected: ")) {
+            return false;
+          }
+        }
+        return false;
+      },
+      std::chrono::seconds(20));
+}
+
 bool IsButtonLine(const std::string& line) {
   static const QRegularExpression kButtonLine("^[a-z]+( [a-z]+)*( [0-9]+)? \\(0x[0-9A-F]{8}\\): ");
   return kButtonLine.match(QString::fromStdString(line)).hasMatch();

@@ -48,6 +48,10 @@ void EndAgentRun(LineProcess& agent, LineProcess& remote, const std::string& sta
 
 // Waits until the agent says it has connected the virtual receiver at `socket`.
 bool AwaitConnected(LineProcess& agent, const std::string& socket);
+// Waits until the agent's last word on its link says it is linked (connected, reconnected or
+// resumed): presses sent while it is paused (while it starts a program or the setup tool) or
+// disconnected reach no agent, as with the real receiver.
+bool AwaitLinked(LineProcess& agent);
 
 // Whether `line` is the agent's --verbose line about a button: "NAME (0xCODE): WHAT".
 bool IsButtonLine(const std::string& line);

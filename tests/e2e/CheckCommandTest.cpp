@@ -8,6 +8,7 @@
 
 #include "AgentInstallation.h"
 #include "ConfigFile.h"
+#include "LineEnds.h"
 
 namespace {
 
@@ -189,12 +190,8 @@ TEST_F(CheckCommand, RefusesAFileThatCannotBeReadAndSaysWhy) {
 }
 
 TEST_F(CheckCommand, ReadsFilesEditedByHand) {
-  auto asEdited = [](std::string text, const char* lineEnd) {
-    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
-      text.replace(at, 2, lineEnd);
-      at += std::string_view(lineEnd).size();
-    }
-    return text;
+  auto asEdited = [](const std::string& text, const char* lineEnd) {
+    return WithLineEnds(text, [lineEnd](std::size_t) { return lineEnd; });
   };
   PutAll();
   const std::string expected = Check().out;

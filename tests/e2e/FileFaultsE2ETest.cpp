@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
-#include <thread>
 
 #include "BuildVersion.h"
 #include "FaultFixture.h"
@@ -259,12 +258,15 @@ TEST_F(FileFaultsE2E, WithoutItsReceiverTheAgentReadsAHandEditAndLinksTheReceive
   ASSERT_TRUE(StartAgent(agent_));
   ASSERT_TRUE(agent_.Next(StartsWith("receiver not found at " + Socket()), 20s))
       << agent_.Transcript();
-  std::this_thread::sleep_for(1500ms);  // past the icon's delay: nothing is left for a tick
+  // Past the icon's delay nothing is left for a tick.
+  const auto asleep = Is("ticks sleep until something changes");
+  ASSERT_TRUE(agent_.Next(asleep, 20s)) << agent_.Transcript();
 
   std::string edited = MappingWithClass("svedited");
   std::erase(edited, '\r');
   std::ofstream(ConfigPath("mapping.txt"), std::ios::trunc) << edited;
-  std::this_thread::sleep_for(500ms);
+  // The edit woke the ticks; the one that read it puts them to sleep again.
+  ASSERT_TRUE(agent_.Next(asleep, 20s)) << agent_.Transcript();
   ASSERT_TRUE(receiver_.Plug()) << std::strerror(errno);
   ASSERT_TRUE(agent_.Next(Is("receiver connected: " + Socket()), 2s)) << agent_.Transcript();
   EXPECT_EQ(ProgramButton1(), "program button 0 (0x02000000): no window of class svedited");

@@ -16,6 +16,14 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   }
 }
 
+std::function<bool(const std::string&)> Is(const std::string& wanted) {
+  return [wanted](const std::string& line) { return line == wanted; };
+}
+
+std::function<bool(const std::string&)> StartsWith(const std::string& prefix) {
+  return [prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; };
+}
+
 namespace {
 
 std::string ReadWhole(const std::filesystem::path& path) {
@@ -99,10 +107,12 @@ std::optional<std::string> LineProcess::Next(const std::function<bool(const std:
 
 std::optional<std::string> LineProcess::NextStartingWith(const std::string& prefix,
                                                          std::chrono::milliseconds timeout) {
-  return Next([&](const std::string& line) { return line.rfind(prefix, 0) == 0; }, timeout);
+  return Next(StartsWith(prefix), timeout);
 }
 
 const std::vector<std::string>& LineProcess::Lines() {
+  // Without an event loop QProcess reads what has arrived only inside a wait.
+  if (process_.state() != QProcess::NotRunning) process_.waitForReadyRead(0);
   Take();
   return lines_;
 }

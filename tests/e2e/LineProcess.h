@@ -16,6 +16,10 @@ bool WaitUntil(const std::function<bool()>& condition,
 // Live processes, zombies left out, whose command line holds `text` (`atStart`: begins with it).
 std::vector<pid_t> ProcessesWith(const std::string& text, bool atStart = false);
 
+// What LineProcess::Next waits for: a line that is `wanted`, or one that begins with `prefix`.
+std::function<bool(const std::string&)> Is(const std::string& wanted);
+std::function<bool(const std::string&)> StartsWith(const std::string& prefix);
+
 // A child process whose output (standard output and error merged) is kept line by line, so that
 // a test can wait for what the process says instead of sleeping.
 class LineProcess {

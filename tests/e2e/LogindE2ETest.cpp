@@ -131,10 +131,6 @@ class LogindE2E : public ::testing::Test {
   }
   void ReleasePowerOff() { std::ofstream(PowerOffReleased()).flush(); }
 
-  static std::function<bool(const std::string&)> Is(const std::string& wanted) {
-    return [wanted](const std::string& line) { return line == wanted; };
-  }
-
   // Each step begins with a no-button report, so that its first button is a new press.
   void Press(const std::string& script) { remote_.Write("raw 00\n" + script + "\n"); }
 

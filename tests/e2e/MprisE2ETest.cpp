@@ -29,10 +29,6 @@ const std::string kMediaMapping =
 const std::vector<std::string> kMediaKeyStroke{"press XF86AudioPlay state 0x0",
                                                "release XF86AudioPlay state 0x0"};
 
-std::function<bool(const std::string&)> Is(const std::string& wanted) {
-  return [wanted](const std::string& line) { return line == wanted; };
-}
-
 template <typename T>
 std::vector<T> From(const std::vector<T>& all, std::size_t first) {
   return {all.begin() + static_cast<std::ptrdiff_t>(std::min(first, all.size())), all.end()};

@@ -1,4 +1,5 @@
-// The real agent against receivers that fail: unplugged and plugged a thousand times, and one
+// The real agent against receivers that fail: unplugged and plugged a thousand times (a hundred
+// outside CI: LongTests.h), and one
 // that breaks the protocol in every way it can. The receiver is the test's own (TestReceiver),
 // so that it can send what sonavista-remote never would. Run under
 // scripts/with-test-services.sh (the volume keys that mark "the agent acts" need PulseAudio).
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "FaultFixture.h"
+#include "LongTests.h"
 #include "TestReceiver.h"
 
 namespace {
@@ -70,7 +72,7 @@ class ReceiverFaultsE2E : public FaultTest {
   TestReceiver receiver_{Socket()};
 };
 
-TEST_F(ReceiverFaultsE2E, AThousandUnplugsAndReplugsReconnectWithinTwoTicksAndLeakNothing) {
+TEST_F(ReceiverFaultsE2E, AThousandUnplugsAndReplugsEachReconnectAndLeakNothing) {
   ASSERT_NO_FATAL_FAILURE(StartConnected());
   const qint64 pid = agent_.Pid();
   // Each cycle: how long after the plug the agent connected, or nothing when it did not in time.
@@ -90,24 +92,24 @@ TEST_F(ReceiverFaultsE2E, AThousandUnplugsAndReplugsReconnectWithinTwoTicksAndLe
   ASSERT_GT(resident, 0);
 
   std::vector<milliseconds> delays;
-  for (int i = 0; i < 1000; ++i) {
+  const int cycles = Rounds(1000, 100);
+  for (int i = 0; i < cycles; ++i) {
     const auto delay = cycle();
     ASSERT_TRUE(delay) << "not connected again in cycle " << i;
     delays.push_back(*delay);
   }
   ExpectVolumeDownActs();
   EXPECT_EQ(OpenDescriptors(pid), descriptors);
-  // A leak of a packet buffer per cycle would be 4 MiB by now.
-  EXPECT_LE(ResidentKiB(pid), resident + 1024) << "started at " << resident << " KiB";
-  std::cout << "after 1000 cycles: " << OpenDescriptors(pid) << " descriptors (" << descriptors
-            << " before), resident " << ResidentKiB(pid) << " KiB (" << resident << " before)\n";
+  // A leaked packet buffer (4 KiB) per cycle would show well above the allocator's noise.
+  EXPECT_LE(ResidentKiB(pid), resident + std::max(cycles, 256))
+      << "started at " << resident << " KiB";
+  std::cout << "after " << cycles << " cycles: " << OpenDescriptors(pid) << " descriptors ("
+            << descriptors << " before), resident " << ResidentKiB(pid) << " KiB (" << resident
+            << " before)\n";
 
-  // The agent looks for the receiver on every tick: the typical reconnect comes within two ticks,
-  // and none waits as a back-off would. (Each single delay also holds the machine's scheduling,
-  // so it gets a generous bound.)
+  // For information: that the link is made on the first tick after the plug, with no back-off,
+  // is TickLoop's to show on the simulated timer; these times also hold the machine's load.
   std::sort(delays.begin(), delays.end());
-  EXPECT_LE(delays[delays.size() / 2], 2 * kTick) << "median";
-  EXPECT_LE(delays.back(), 1000ms) << "slowest";
   std::cout << "reconnect after plug: median " << delays[delays.size() / 2].count() << " ms, 99th "
             << delays[delays.size() * 99 / 100].count() << " ms, slowest " << delays.back().count()
             << " ms\n";

@@ -15,10 +15,10 @@
 #include <map>
 #include <optional>
 
-#include "AgentInstallation.h"
 #include "BuildVersion.h"
 #include "ConfigFile.h"
 #include "DesktopProbe.h"
+#include "FaultFixture.h"
 #include "LineProcess.h"
 
 namespace {
@@ -34,7 +34,7 @@ constexpr char kApplicationTitle[] = "Sonavista - Device Setup";
 // launchers this test writes.
 const std::string& kMapping = kTestPlayersMapping;
 
-std::string DeviceText(int speed, const std::vector<std::pair<std::string, std::string>>& pairs) {
+std::string DeviceWith(int speed, const std::vector<std::pair<std::string, std::string>>& pairs) {
   std::string text = "Multi-Media Control Device Setup File\r\n\r\nCTRL MOUSE_MOVEMENT = " +
                      std::to_string(speed) + "\r\n\r\n";
   for (const auto& [name, path] : pairs) text += "App_Name = " + name + "\r\n" + path + "\r\n";
@@ -129,17 +129,12 @@ class SetupWindow {
   std::string pid_;
 };
 
-class SetupE2E : public ::testing::Test {
+class SetupE2E : public AgentTest {
  protected:
   void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(AgentTest::SetUp());
     ASSERT_TRUE(fs::exists(install_.Executable("keyloom")));
-    install_.PutBundledConfig();
     install_.PutConfigFile("mapping.txt", kMapping);
-    fs::create_directory(Logs());
-    fs::create_directory(Runtime());
-    fs::permissions(Runtime(), fs::perms::owner_all, fs::perm_options::replace);
-    WriteLauncher("player", "svplayer", "Test player");
-    WriteLauncher("other", "svother", "Other player");
   }
 
   void TearDown() override {
@@ -151,19 +146,7 @@ class SetupE2E : public ::testing::Test {
     if (HasFailure()) std::cerr << "agent said:\n" << agent_.Transcript();
   }
 
-  std::string Dir() const { return install_.Directory(); }
-  std::string Logs() const { return Dir() + "/logs"; }
-  std::string Runtime() const { return Dir() + "/runtime"; }
-  std::string Socket() const { return Dir() + "/receiver"; }
-  std::string Device() const { return ReadFile(install_.ConfigDirectory() + "/device.txt"); }
-
-  void WriteLauncher(const std::string& name, const std::string& windowClass,
-                     const std::string& title) {
-    const std::string path = Dir() + "/" + name;
-    std::ofstream(path) << "#!/bin/sh\nexec '" << SV_TEST_CLIENT << "' " << windowClass << " '"
-                        << title << "' '" << Logs() << "/" << name << ".log'\n";
-    fs::permissions(path, fs::perms::owner_all);
-  }
+  std::string Device() const { return ReadFile(ConfigPath("device.txt")); }
 
   bool StartSetupTool(LineProcess& setup) {
     return setup.Start(install_.Executable("keyloom"), {}, {{"XDG_RUNTIME_DIR", Runtime()}});
@@ -176,30 +159,22 @@ class SetupE2E : public ::testing::Test {
     return id;
   }
 
-  void StartAgent(bool untilConnected) {
-    ASSERT_TRUE(install_.StartRemote(remote_, Socket())) << remote_.Transcript();
-    ASSERT_TRUE(install_.StartAgent(agent_, Socket(), Runtime()));
+  void StartAgentAndRemote(bool untilConnected) {
+    ASSERT_TRUE(StartRemote()) << remote_.Transcript();
+    ASSERT_TRUE(StartAgent(agent_));
     if (untilConnected) {
       ASSERT_TRUE(AwaitConnected(agent_, Socket())) << agent_.Transcript();
     }
   }
 
-  static std::function<bool(const std::string&)> Is(const std::string& wanted) {
-    return [wanted](const std::string& line) { return line == wanted; };
-  }
-
-  void Press(const std::string& script) { remote_.Write("raw 00\n" + script + "\n"); }
-
-  // Presses an application key until the agent says what it did with it: a press sent while a
-  // loaded machine has the agent's link reconnecting reaches no agent.
+  // Presses an application key once the agent's link is up again (the setup tool the agent
+  // started paused it) and says what the agent did with it.
   std::string PressApplicationKey(int key) {
     const std::string prefix =
         "application key " + std::to_string(key) + " (0x0100000" + std::to_string(key) + "): ";
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      Press("press app" + std::to_string(key + 1));
-      if (auto line = agent_.NextStartingWith(prefix, 10s)) return *line;
-    }
-    return "(no line in time)";
+    if (!AwaitLinked(agent_)) return "(the receiver was not linked again)";
+    Press("press app" + std::to_string(key + 1));
+    return agent_.NextStartingWith(prefix, 10s).value_or("(no line in time)");
   }
 
   // Closes a message box with its default button, from the keyboard.
@@ -207,17 +182,13 @@ class SetupE2E : public ::testing::Test {
     Xdotool({"windowactivate", "--sync", std::to_string(box)});
     Xdotool({"key", "Return"});
   }
-
-  AgentInstallation install_;
-  LineProcess remote_;
-  LineProcess agent_;
 };
 
 TEST_F(SetupE2E, OkWritesTheChoicesAndTheRunningAgentTakesThemOnItsNextTick) {
-  install_.PutConfigFile("device.txt", DeviceText(5, {{"Test player", Dir() + "/player"},
+  install_.PutConfigFile("device.txt", DeviceWith(5, {{"Test player", Dir() + "/player"},
                                                       {"None", "Not Set"},
                                                       {"None", "Not Set"}}));
-  ASSERT_NO_FATAL_FAILURE(StartAgent(true));
+  ASSERT_NO_FATAL_FAILURE(StartAgentAndRemote(true));
   LineProcess setup;
   ASSERT_TRUE(StartSetupTool(setup));
   SetupWindow window(SetupWindowId());
@@ -233,7 +204,7 @@ TEST_F(SetupE2E, OkWritesTheChoicesAndTheRunningAgentTakesThemOnItsNextTick) {
   window.PressOk();
   ASSERT_TRUE(WaitUntil([&] { return !setup.Running(); }, 10s)) << "Ok did not close it";
   EXPECT_EQ(setup.ExitCode(), 0);
-  EXPECT_EQ(Device(), DeviceText(8, {{"Test player", Dir() + "/player"},
+  EXPECT_EQ(Device(), DeviceWith(8, {{"Test player", Dir() + "/player"},
                                      {"Other player", Dir() + "/other"},
                                      {"None", "No application"}}));
 
@@ -244,12 +215,12 @@ TEST_F(SetupE2E, OkWritesTheChoicesAndTheRunningAgentTakesThemOnItsNextTick) {
             std::string::npos)
       << check.out;
   EXPECT_EQ(PressApplicationKey(1), "application key 1 (0x01000001): started Other player");
-  EXPECT_TRUE(WaitUntil([&] { return fs::exists(Logs() + "/other.log"); }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return LogsOf("other").size() == 1; }, 10s));
 }
 
 TEST_F(SetupE2E, TheFirstRunOfTheAgentWaitsForTheSetupToolAndUsesWhatOkWrote) {
   install_.RemoveConfigFile("device.txt");
-  ASSERT_NO_FATAL_FAILURE(StartAgent(false));
+  ASSERT_NO_FATAL_FAILURE(StartAgentAndRemote(false));
   unsigned long welcome = 0;
   ASSERT_TRUE(WaitUntil(
       [&] { return (welcome = desktop::VisibleWindowTitled("Sonavista 100")) != 0; }, 20s))
@@ -263,18 +234,18 @@ TEST_F(SetupE2E, TheFirstRunOfTheAgentWaitsForTheSetupToolAndUsesWhatOkWrote) {
   window.TypePath(0, Dir() + "/player");
   window.PressOk();
   ASSERT_TRUE(WaitUntil([&] { return desktop::VisibleWindowTitled(kSetupWindowTitle) == 0; }, 10s));
-  EXPECT_EQ(Device(), DeviceText(5, {{"Test player", Dir() + "/player"},
+  EXPECT_EQ(Device(), DeviceWith(5, {{"Test player", Dir() + "/player"},
                                      {"None", "No application"},
                                      {"None", "No application"}}));
 
   EXPECT_EQ(PressApplicationKey(0), "application key 0 (0x01000000): started Test player");
-  EXPECT_TRUE(WaitUntil([&] { return fs::exists(Logs() + "/player.log"); }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return LogsOf("player").size() == 1; }, 10s));
   EXPECT_TRUE(agent_.Running());
 }
 
 TEST_F(SetupE2E, TheTrayIconsDoubleClickAndOpenSetupStartTheSetupTool) {
-  install_.PutConfigFile("device.txt", DeviceText(5, {{"Test player", Dir() + "/player"}}));
-  ASSERT_NO_FATAL_FAILURE(StartAgent(true));
+  install_.PutConfigFile("device.txt", DeviceWith(5, {{"Test player", Dir() + "/player"}}));
+  ASSERT_NO_FATAL_FAILURE(StartAgentAndRemote(true));
   std::optional<Point> icon;
   ASSERT_TRUE(WaitUntil([&] { return (icon = TrayIconCentre()).has_value(); }, 20s))
       << "the agent's icon did not appear in the tray";
@@ -303,7 +274,7 @@ TEST_F(SetupE2E, TheTrayIconsDoubleClickAndOpenSetupStartTheSetupTool) {
 }
 
 TEST_F(SetupE2E, ASecondStartBringsTheRunningOneForwardAndEnds) {
-  install_.PutConfigFile("device.txt", DeviceText(5, {{"Test player", Dir() + "/player"}}));
+  install_.PutConfigFile("device.txt", DeviceWith(5, {{"Test player", Dir() + "/player"}}));
   LineProcess setup;
   ASSERT_TRUE(StartSetupTool(setup));
   const unsigned long window = SetupWindowId();
@@ -372,7 +343,7 @@ class ReadOnlyMount {
 // the installation is read-only too, no copy of the configuration can be made: it says that
 // instead of "Control Map file Not Found", and ends.
 TEST_F(SetupE2E, AReadOnlyHomeIsNamedAsTheReasonAndTheWindowStillOpens) {
-  install_.PutConfigFile("device.txt", DeviceText(5, {}));
+  install_.PutConfigFile("device.txt", DeviceWith(5, {}));
   const std::string home = Dir() + "/home";
   ReadOnlyMount homeMount(home);
   if (auto refused = homeMount.Mount({})) {
@@ -500,7 +471,7 @@ void HoldUntilCaptured(unsigned long keyEditor, const std::vector<std::string>& 
 }
 
 TEST_F(SetupE2E, AKeyStrokeRecordedInTheKeyEditorIsSavedAndSentByTheAgent) {
-  install_.PutConfigFile("device.txt", DeviceText(5, {{"Test player", Dir() + "/player"}}));
+  install_.PutConfigFile("device.txt", DeviceWith(5, {{"Test player", Dir() + "/player"}}));
   LineProcess setup;
   ASSERT_TRUE(StartSetupTool(setup));
   SetupWindow window(SetupWindowId());
@@ -519,10 +490,15 @@ TEST_F(SetupE2E, AKeyStrokeRecordedInTheKeyEditorIsSavedAndSentByTheAgent) {
   window.Click({392 + 39, 486 + 12});  // Cancel
   ASSERT_TRUE(WaitUntil([&] { return !setup.Running(); }, 10s));
 
-  ASSERT_NO_FATAL_FAILURE(StartAgent(true));
+  ASSERT_NO_FATAL_FAILURE(StartAgentAndRemote(true));
   EXPECT_EQ(PressApplicationKey(0), "application key 0 (0x01000000): started Test player");
-  const std::string log = Logs() + "/player.log";
-  ASSERT_TRUE(WaitUntil([&] { return MappedWindow(ReadLogLines(log)) != 0; }, 20s));
+  std::string log;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto logs = LogsOf("player");
+        return logs.size() == 1 && MappedWindow(ReadLogLines(log = logs.front())) != 0;
+      },
+      20s));
   Press("press btn1");
   EXPECT_EQ(
       agent_.NextStartingWith("program button 0 (0x02000000): ").value_or("(no line in time)"),
@@ -535,7 +511,7 @@ TEST_F(SetupE2E, AKeyStrokeRecordedInTheKeyEditorIsSavedAndSentByTheAgent) {
 }
 
 TEST_F(SetupE2E, TheKeyEditorSavesEachStrokeAsItWasPressed) {
-  install_.PutConfigFile("device.txt", DeviceText(5, {{"Test player", Dir() + "/player"}}));
+  install_.PutConfigFile("device.txt", DeviceWith(5, {{"Test player", Dir() + "/player"}}));
   LineProcess setup;
   ASSERT_TRUE(StartSetupTool(setup));
   SetupWindow window(SetupWindowId());

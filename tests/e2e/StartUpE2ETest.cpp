@@ -25,10 +25,6 @@ constexpr char kSetupWindowTitle[] = "Sonavista - Device Setup V" SV_VERSION;
 
 enum class SetupTool { Missing, NotExecutable, OpensItsWindow };
 
-std::function<bool(const std::string&)> Is(const std::string& wanted) {
-  return [wanted](const std::string& line) { return line == wanted; };
-}
-
 class StartUpE2E : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -166,11 +162,11 @@ TEST_F(StartUpE2E, TheFirstRunWaitsWhileTheSetupToolsWindowIsOpen) {
   ASSERT_TRUE(WaitUntil([] { return !desktop::WindowTitled(kSetupWindowTitle); }));
 
   ASSERT_TRUE(agent.Next(Is("receiver resumed")).has_value()) << agent.Transcript();
-  // Down, since the sound server starts its sink at full volume.
+  // The press acts, whatever volume the tests before left on the shared sound server.
   remote_.Write("press voldown\n");
   EXPECT_EQ(agent.Next(IsButtonLine)
                 .value_or("(no button line in time)")
-                .rfind("volume down (0x03000001): set to ", 0),
+                .rfind("volume down (0x03000001): ", 0),
             0u)
       << agent.Transcript();
   for (const auto& line : agent.Lines()) {

@@ -201,10 +201,6 @@ class TrayE2E : public ::testing::Test {
   std::string SetupStartsFile() const { return install_.Directory() + "/keyloom-starts"; }
   int SetupStarts() const { return static_cast<int>(ReadLogLines(SetupStartsFile()).size()); }
 
-  static std::function<bool(const std::string&)> Is(const std::string& wanted) {
-    return [wanted](const std::string& line) { return line == wanted; };
-  }
-
   // Starts the agent with the virtual receiver and waits until it has connected.
   void StartAgent() {
     // A runtime directory of its own keeps its single-instance lock apart from any other agent.
@@ -250,7 +246,8 @@ TEST_F(TrayE2E, WithoutATrayQuitEndsTheAgentCleanly) {
   const auto quit = RunProgram(install_.Executable("sonavista"), {"--quit"});
   EXPECT_EQ(quit.exitCode, 0) << quit.err;
   EXPECT_EQ(quit.err, "");
-  EXPECT_FALSE(agent_.Running());
+  // --quit returns once the agent has let go of its single-instance lock, just before its end.
+  EXPECT_TRUE(WaitUntil([&] { return !agent_.Running(); })) << "the agent did not end";
   EXPECT_TRUE(agent_.ExitedNormally());
   EXPECT_EQ(agent_.ExitCode(), 0);
   EXPECT_TRUE(agent_.NextStartingWith("receiver disconnected").has_value()) << agent_.Transcript();

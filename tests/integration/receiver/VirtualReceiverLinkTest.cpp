@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LongTests.h"
 #include "ReceiverLink.h"
 #include "RemoteProcess.h"
 #include "VirtualReceiverBus.h"
@@ -251,7 +252,8 @@ TEST_F(VirtualReceiverLinkTest, AHundredUnplugsAndReplugsLeaveItConnectedWithout
   ASSERT_EQ(Tick(), 0u);
   const int ours = OpenDescriptors(getpid());
   const int remotes = OpenDescriptors(remote.Pid());
-  for (int cycle = 0; cycle < 100; ++cycle) {
+  const int cycles = Rounds(100, 10);
+  for (int cycle = 0; cycle < cycles; ++cycle) {
     SCOPED_TRACE("cycle " + std::to_string(cycle));
     remote.Run("unplug");
     ASSERT_TRUE(remote.WaitForLine("unplugged"));
@@ -263,7 +265,7 @@ TEST_F(VirtualReceiverLinkTest, AHundredUnplugsAndReplugsLeaveItConnectedWithout
     Tick();
     ASSERT_TRUE(link.IsReceiverConnected());
   }
-  EXPECT_EQ(closedCount, 100 + 100);  // each unplug, and each refused connect while unplugged
+  EXPECT_EQ(closedCount, 2 * cycles);  // each unplug, and each refused connect while unplugged
   remote.Run("press app2");
   EXPECT_EQ(TickUntilButton(), 0x01000001u);
   EXPECT_EQ(OpenDescriptors(getpid()), ours);

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "InotifyWatch.h"
@@ -129,14 +128,19 @@ TEST(WatchedHidBus, ChangesWakeTheLoopOnceItHasLookedAndAsLongAsItsWatchSaysSo) 
 TEST(WatchedHidBus, ADirectoryThatCannotBeWatchedIsLookedAtOnceASecond) {
   auto counting = std::make_unique<CountingBus>();
   CountingBus* inner = counting.get();
-  auto bus = MakeWatchedHidBus(std::move(counting), MakeDeviceNodeWatch("/nonexistent", "hidraw"));
-  const auto started = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - started < kWatchFallbackPoll * 2.5) {
+  std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+  auto bus = MakeWatchedHidBus(
+      std::move(counting), MakeDeviceNodeWatch("/nonexistent", "hidraw", WatchNotice::kReadEachAsk,
+                                               [&] { return now; }));
+  // Asked every 10 ms for two and a half seconds: at the start, after one and after two.
+  std::vector<int> lookedAt;
+  for (int ask = 0; ask < 250; ++ask) {
+    const int before = inner->enumerations;
     (void)bus->InterfacePaths();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (inner->enumerations > before) lookedAt.push_back(ask * 10);
+    now += std::chrono::milliseconds(10);
   }
-  EXPECT_GE(inner->enumerations, 2);
-  EXPECT_LE(inner->enumerations, 4);
+  EXPECT_EQ(lookedAt, (std::vector{0, 1000, 2000}));
 }
 
 }  // namespace

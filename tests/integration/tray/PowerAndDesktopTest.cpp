@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "../QtEvents.h"
@@ -262,8 +262,6 @@ TEST(QtTickTimer, HeldTicksDoNotComeAndResumeSaysThatOneFellDue) {
     if (++ticks == 1) timer.Hold();
   });
   ASSERT_TRUE(ProcessEventsUntil([&] { return ticks == 1; }));
-  QElapsedTimer clock;
-  clock.start();
   ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(150));
   EXPECT_EQ(ticks, 1);
   EXPECT_TRUE(timer.Resume());
@@ -272,55 +270,81 @@ TEST(QtTickTimer, HeldTicksDoNotComeAndResumeSaysThatOneFellDue) {
   timer.Stop();
 }
 
+// The tick timer on a clock of the test's own: the grid is planned on it, while Qt's timers wait
+// in real time for what it says. Qt runs timers that are due in the order they fell due, so that
+// a tick armed for a short wait comes before a timer armed later for a longer one, however slow
+// the machine is.
+struct TestClock {
+  QtTickTimer::Clock::time_point now{};
+  std::function<QtTickTimer::Clock::time_point()> Reader() {
+    return [this] { return now; };
+  }
+};
+
 // A hold that ends before the next tick fell due leaves that tick at its planned time, rather
 // than an interval after the hold ended.
 TEST(QtTickTimer, AShortHoldKeepsTheNextTickAtItsPlannedTime) {
+  using std::chrono::milliseconds;
   test::TestApplication<QApplication>("PowerAndDesktopTest");
-  QtTickTimer timer;
-  QElapsedTimer sinceFirst;
-  std::optional<qint64> second;
+  TestClock clock;
+  QtTickTimer timer(clock.Reader());
   std::optional<bool> resumed;
+  std::optional<bool> secondCameFirst;
+  bool intervalPassed = false;
   int ticks = 0;
   timer.Start(400, [&] {
-    if (++ticks == 1) {
-      sinceFirst.start();
+    if (++ticks == 1) {  // at 0 on the test's clock: the next is planned for 800
       timer.Hold();
-      QTimer::singleShot(250, [&] { resumed = timer.Resume(); });
+      QTimer::singleShot(0, [&] {
+        clock.now += milliseconds(790);
+        resumed = timer.Resume();
+        // An interval from here on, as a hold that started the interval again would wait.
+        QTimer::singleShot(400, [&] { intervalPassed = true; });
+      });
     } else if (ticks == 2) {
-      second = sinceFirst.elapsed();
+      secondCameFirst = !intervalPassed;
     }
   });
-  ASSERT_TRUE(ProcessEventsUntil([&] { return second.has_value(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return secondCameFirst.has_value(); }));
   timer.Stop();
   EXPECT_EQ(resumed, false);
-  EXPECT_GE(*second, 390);
-  EXPECT_LT(*second, 600);  // 650 had the hold started the interval again
+  EXPECT_EQ(secondCameFirst, true) << "the tick waited an interval after the hold";
 }
 
 // A sleeping timer ticks again only once the event loop has woken (here for another timer), and
 // then at a time on its grid.
 TEST(QtTickTimer, ASleepingTimerTicksAgainOnceTheLoopWokeAndOnItsGrid) {
+  using std::chrono::milliseconds;
   test::TestApplication<QApplication>("PowerAndDesktopTest");
-  QtTickTimer timer;
+  TestClock clock;
+  QtTickTimer timer(clock.Reader());
+  // A loop that blocks while it waits: the timer learns of its waking from the dispatcher.
   QEventLoop loop;
-  QElapsedTimer sinceFirst;
-  std::optional<qint64> second;
+  std::optional<int> ticksWhenWoken;
+  std::optional<bool> secondCameFirst;
+  bool intervalPassed = false;
   int ticks = 0;
   timer.Start(100, [&] {
-    if (++ticks == 1) {
-      sinceFirst.start();
+    if (++ticks == 1) {  // at 0 on the test's clock: the next is planned for 200
       timer.SleepUntilTheLoopWakes();
-      QTimer::singleShot(450, [] {});
+      clock.now += milliseconds(290);  // the grid's next slot is at 300
+      // Woken after more than an interval: the timer must not have ticked meanwhile.
+      QTimer::singleShot(250, [&] {
+        ticksWhenWoken = ticks;
+        // An interval from here on, as a timer that started its grid again would wait.
+        QTimer::singleShot(100, [&] { intervalPassed = true; });
+      });
     } else if (ticks == 2) {
-      second = sinceFirst.elapsed();
+      secondCameFirst = !intervalPassed;
       loop.quit();
     }
   });
-  QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
   loop.exec();
   timer.Stop();
-  ASSERT_TRUE(second.has_value());
-  EXPECT_GE(*second, 490);  // the first slot after the loop woke at 450 ms
+  ASSERT_TRUE(secondCameFirst.has_value()) << "no second tick";
+  EXPECT_EQ(ticksWhenWoken, 1);
+  EXPECT_EQ(secondCameFirst, true) << "the tick waited an interval after the loop woke";
 }
 
 }  // namespace

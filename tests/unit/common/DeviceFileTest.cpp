@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "DeviceFile.h"
+#include "LineEnds.h"
 #include "SimFiles.h"
 #include "TextLines.h"
 
@@ -111,18 +112,9 @@ TEST_F(DeviceFileTest, RefusesAFileThatIsNotADeviceFileSaysWhereAndChangesNothin
 
 TEST_F(DeviceFileTest, ReadsAFileEditedByHand) {
   const std::string written = FormatDeviceFile(7, programs);
-  auto withLineEnds = [&](auto lineEnd) {
-    std::string text;
-    std::size_t start = 0, line = 0;
-    for (auto end = written.find("\r\n"); end != std::string::npos;
-         start = end + 2, end = written.find("\r\n", start)) {
-      text += written.substr(start, end - start) + lineEnd(line++);
-    }
-    return text;
-  };
   const std::string edited[] = {
-      withLineEnds([](std::size_t) { return "\n"; }),
-      withLineEnds([](std::size_t line) { return line % 2 ? "\n" : "\r\n"; }),
+      WithLineEnds(written, [](std::size_t) { return "\n"; }),
+      WithLineEnds(written, [](std::size_t line) { return line % 2 ? "\n" : "\r\n"; }),
       // Blanks after the values, and no line end after "- END -".
       std::string(kDeviceFileHeader) +
           "\n\nCTRL MOUSE_MOVEMENT = 7  \n\n"

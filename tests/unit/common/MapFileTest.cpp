@@ -3,6 +3,7 @@
 #include <functional>
 #include <span>
 
+#include "LineEnds.h"
 #include "MapFile.h"
 #include "SimFiles.h"
 
@@ -139,20 +140,11 @@ TEST_F(MapFileTest, ReadsAMapEditedByHand) {
   table[1].name = "Player B";
   const std::string written =
       MapText(Section("000", "Player A", "a") + Section("001", "Player B", "b"));
-  auto replaceLineEnds = [&](auto lineEnd) {
-    std::string text;
-    std::size_t start = 0, line = 0;
-    for (auto end = written.find("\r\n"); end != std::string::npos;
-         start = end + 2, end = written.find("\r\n", start)) {
-      text += written.substr(start, end - start) + lineEnd(line++);
-    }
-    return text;
-  };
   const std::string edited[] = {
-      replaceLineEnds([](std::size_t) { return "\n"; }),
-      replaceLineEnds([](std::size_t line) { return line % 2 ? "\n" : "\r\n"; }),
+      WithLineEnds(written, [](std::size_t) { return "\n"; }),
+      WithLineEnds(written, [](std::size_t line) { return line % 2 ? "\n" : "\r\n"; }),
       // Blanks at the ends of lines, and no line end after "- END -".
-      replaceLineEnds([](std::size_t) { return "  \n"; }) + "- END -",
+      WithLineEnds(written, [](std::size_t) { return "  \n"; }) + "- END -",
   };
   for (const auto& text : edited) {
     table[0].map = table[1].map = MapEntry::Defaults(5);

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include "../QtTestApplication.h"
 #include "StatusNotifierTypes.h"
@@ -29,10 +30,15 @@ void WhenReady(QObject& owner, std::function<bool()> ready, std::function<void()
   poll->start();
 }
 
-// Runs `check` inside the modal loop that opens next, when the loop has shown its window.
+// Runs `check` inside the modal loop that opens next, once its window is on the screen: exposed,
+// which is when the windows place the cursor (a loaded machine exposes it well after showing it).
 void WhenShown(QDialog& dialog, std::function<void()> check) {
   WhenReady(
-      dialog, [&dialog] { return dialog.isVisible(); }, std::move(check));
+      dialog,
+      [&dialog] {
+        return dialog.isVisible() && dialog.windowHandle() && dialog.windowHandle()->isExposed();
+      },
+      std::move(check));
 }
 
 struct WithApp {
