@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckCode(editor, keyboard, editor.EncodeCapture());
         break;
       default:
-        editor.CharacterTyped(static_cast<char32_t>(key));
+        editor.CharacterTyped(static_cast<char32_t>(key), mask);
         break;
     }
   }
