@@ -17,13 +17,14 @@ file(GLOB_RECURSE unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/uni
 list(FILTER unit_sources EXCLUDE REGEX "/unit/setup/")
 list(REMOVE_ITEM unit_sources ${qt_view_tests})
 add_executable(unit_tests ${unit_sources})
-target_include_directories(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/unit)
+target_include_directories(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/unit
+                                              ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(unit_tests PRIVATE SV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 target_link_libraries(unit_tests PRIVATE sv_agent_tray_presenters sv_platform_sim GTest::gtest
                                          GTest::gtest_main)
 # Listed when ctest starts, so that building needs no Wine.
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                     PROPERTIES LABELS unit)
+                     PROPERTIES LABELS unit TIMEOUT 60)
 
 file(GLOB setup_unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/setup/*.cpp)
 list(REMOVE_ITEM setup_unit_sources ${qt_view_tests})
@@ -31,7 +32,7 @@ add_executable(setup_unit_tests ${setup_unit_sources})
 target_link_libraries(setup_unit_tests PRIVATE sv_setup_mapeditor_presenters sv_platform_sim
                                                GTest::gtest GTest::gtest_main)
 gtest_discover_tests(setup_unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                     PROPERTIES LABELS unit)
+                     PROPERTIES LABELS unit TIMEOUT 60)
 
 # The Windows backends on Wine's services: the real file system here.
 file(GLOB win32_integration_sources CONFIGURE_DEPENDS
