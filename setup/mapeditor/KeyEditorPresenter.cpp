@@ -100,6 +100,12 @@ void KeyEditorPresenter::PollKeys() {
     } else if (IsAltKey(code)) {
       alt_ = true;
     } else if (!IsIgnoredKey(code)) {
+      // The modifiers held at the key's press count, also when one was let go before this poll
+      // while the key is still down.
+      const int held = keys_.MaskAtPress(key);
+      shift_ = shift_ || (held & kShiftMask) != 0;
+      ctrl_ = ctrl_ || (held & kCtrlMask) != 0;
+      alt_ = alt_ || (held & kAltMask) != 0;
       Capture(key, ChordText(ctrl_, shift_, alt_, KeyDisplayName(keyNames_, key)));
       if (!shift_ && !ctrl_ && !alt_) break;
       // With modifiers, a later key in the same poll replaces the capture.

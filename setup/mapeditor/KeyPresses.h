@@ -21,6 +21,8 @@ class KeyPresses {
   // True when the key is down and was pressed since the previous query for it; the query uses up
   // the press.
   bool IsKeyNewlyDown(std::uint8_t virtualKey);
+  // The shift mask of the key's last press.
+  int MaskAtPress(std::uint8_t virtualKey) const { return maskAtPress_[virtualKey]; }
 
  private:
   std::bitset<256> down_;

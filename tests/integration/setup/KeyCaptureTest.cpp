@@ -186,6 +186,21 @@ TEST_F(KeyCaptureTest, AQuickTapBetweenTwoPollsIsCaptured) {
   EXPECT_EQ(Apply(), "00001141");
 }
 
+TEST_F(KeyCaptureTest, CtrlLetGoBeforeTheKeyStillCounts) {
+  // The order xdotool and hasty hands use; a poll comes between the two releases.
+  const int releases = witness_->releases;
+  ASSERT_TRUE(keyboard_.Down("Control_L"));
+  ASSERT_TRUE(keyboard_.Down("a"));
+  ASSERT_TRUE(keyboard_.Up("Control_L"));
+  keyboard_.Flush();
+  AwaitReleasesAndAPoll(releases + 1);
+  ASSERT_TRUE(keyboard_.Up("a"));
+  keyboard_.Flush();
+  AwaitReleasesAndAPoll(releases + 2);
+  EXPECT_EQ(Box(), "CTRL- A");
+  EXPECT_EQ(Apply(), "00001141");
+}
+
 }  // namespace
 }  // namespace sv
 

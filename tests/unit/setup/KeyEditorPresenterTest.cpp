@@ -240,6 +240,19 @@ TEST_F(KeyEditorTest, ATypedDigitCapturesItsKeyButNeverEntersTheBox) {
   EXPECT_EQ(editor.form().capture, "Q");
 }
 
+TEST_F(KeyEditorTest, AModifierLetGoBeforeThePollWhileTheKeyIsHeldStillCounts) {
+  // As xdotool and hasty hands do: Ctrl up before A, the poll in between.
+  editor.KeyDown(kCtrl, 0);
+  editor.KeyDown('A', kCtrlMask);
+  editor.KeyUp(kCtrl, 0);
+  editor.PollKeys();
+  EXPECT_EQ(editor.form().capture, "CTRL- A");
+  editor.KeyUp('A', 0);
+  editor.PollKeys();
+  EXPECT_EQ(editor.form().capture, "CTRL- A");
+  EXPECT_EQ(editor.EncodeCapture(), "00001141");
+}
+
 TEST_F(KeyEditorTest, ADigitTypedWithCtrlOrAltIsAChordNotATypedDigit) {
   for (const auto& [modifier, mask, capture] :
        {std::tuple{kAlt, kAltMask, "ALT- 7"}, std::tuple{kCtrl, kCtrlMask, "CTRL- 7"}}) {
