@@ -282,12 +282,13 @@ TEST_F(DeviceSetupWindowTest, BrowseOffersExecutablesFirstFromTheProgramFilesDir
     EXPECT_EQ(dialog->nameFilters(), (QStringList{"Executable files (*)", "All files (*)"}));
     // Once the directory is listed and laid out, the size, type and date show whole.
     if (auto* details = dialog->findChild<QTreeView*>("treeView")) {
-      const QModelIndex root = details->rootIndex();
+      // The sorting model makes new indexes as the listing comes in: take the root anew.
       QElapsedTimer listing;
       listing.start();
-      while (details->model()->rowCount(root) < 2 && listing.elapsed() < 5000) {
+      while (details->model()->rowCount(details->rootIndex()) < 2 && listing.elapsed() < 5000) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
       }
+      const QModelIndex root = details->rootIndex();
       listed = details->model()->rowCount(root);
       details->doItemsLayout();
       for (int column = 1; column < details->header()->count(); ++column) {
@@ -297,7 +298,10 @@ TEST_F(DeviceSetupWindowTest, BrowseOffersExecutablesFirstFromTheProgramFilesDir
         }
       }
     }
-    dialog->selectFile(QString::fromStdString(player));
+    // Typed as a user does: selectFile leaves the name box alone while it has the focus.
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(player));
     QMetaObject::invokeMethod(dialog, "accept");
   });
   Click(window.Cmd_Browse(2));
