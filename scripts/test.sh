@@ -17,6 +17,11 @@ if [[ ${CI:-} == true ]]; then
 fi
 
 scripts/install-deps.sh build test bench windows
+# Builds again after a change reuse what they compiled before, where ccache is installed.
+if command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
+  export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+fi
 scripts/build.sh --bench --sanitize
 scripts/fuzz.sh --build-only
 
