@@ -31,6 +31,17 @@ class FakeKeyEditorView final : public KeyEditorView {
   bool closed = false;
 };
 
+// A key editor of its own, for one case of a table.
+struct CaseEditor {
+  explicit CaseEditor(const SimKeyboard& keyboard) : editor(keyboard, host, view, {}) {
+    view.presenter = &editor;
+    editor.Form_Load();
+  }
+  RecordingHost host;
+  FakeKeyEditorView view;
+  KeyEditorPresenter editor;
+};
+
 class KeyEditorTest : public ::testing::Test {
  protected:
   KeyEditorTest() {
@@ -92,11 +103,8 @@ TEST_F(KeyEditorTest, CapturesChordsAndAppliesTheirCodes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.capture);
-    RecordingHost caseHost;
-    FakeKeyEditorView caseView;
-    KeyEditorPresenter caseEditor(keyboard, caseHost, caseView, {});
-    caseView.presenter = &caseEditor;
-    caseEditor.Form_Load();
+    CaseEditor fresh(keyboard);
+    auto& [caseHost, caseView, caseEditor] = fresh;
     int mask = 0;
     for (std::uint8_t key : c.keys) caseEditor.KeyDown(key, mask |= MaskOf(key));
     caseEditor.PollKeys();
@@ -182,11 +190,8 @@ TEST_F(KeyEditorTest, ATapBetweenTwoPollsIsCapturedWithTheModifiersHeldAtItsPres
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.capture);
-    RecordingHost caseHost;
-    FakeKeyEditorView caseView;
-    KeyEditorPresenter caseEditor(keyboard, caseHost, caseView, {});
-    caseView.presenter = &caseEditor;
-    caseEditor.Form_Load();
+    CaseEditor fresh(keyboard);
+    auto& [caseHost, caseView, caseEditor] = fresh;
     int mask = 0;
     for (const auto& [key, down] : c.events) {
       mask = down ? mask | MaskOf(key) : mask & ~MaskOf(key);
