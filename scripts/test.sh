@@ -17,10 +17,12 @@ if [[ ${CI:-} == true ]]; then
 fi
 
 scripts/install-deps.sh build test bench windows
-# Builds again after a change reuse what they compiled before, where ccache is installed.
+# Builds again after a change reuse what they compiled before, where ccache is installed; paths
+# inside the tree count as relative, so that another clone of it (a CI checkout) hits the cache too.
 if command -v ccache >/dev/null; then
   export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
   export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 fi
 scripts/build.sh --bench --sanitize
 scripts/fuzz.sh --build-only
