@@ -17,7 +17,7 @@ struct MemoryStatus {
   int loadPercent = 0;  // share of physical memory in use
 };
 
-// The two kinds of system tray on Linux desktops.
+// The kinds of system tray.
 enum class TrayKind {
   // An X11 notification area (XEmbed): the icon is a small window of the program's own, which
   // receives the mouse clicks, double clicks included.
@@ -26,6 +26,9 @@ enum class TrayKind {
   // most Wayland panels): the panel draws the icon and the menu the item exports, and reports a
   // left click as "Activate"; there is no double click.
   StatusNotifierItem,
+  // Windows' notification area: the taskbar shows the icon and sends the program its mouse
+  // events, double clicks included.
+  NotificationArea,
 };
 
 // A picture of `width` x `height` pixels, row by row, each 0xAARRGGBB (not premultiplied),

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Windows tests (scripts/build-windows.sh: the unit tests on the simulated platform, the
 # Windows backends' integration tests) and runs them under Wine through ctest, in a fresh Wine
-# prefix that is removed again afterwards; extra arguments go to ctest.
+# prefix that is removed again afterwards, on a private desktop of its own (Xvfb, openbox, a tray:
+# scripts/with-test-services.sh) for the windows; extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/build-windows.sh
+if [[ -z ${SV_WINDOWS_DESKTOP:-} ]]; then
+  scripts/build-windows.sh
+  SV_WINDOWS_DESKTOP=1 exec scripts/with-test-services.sh "$0" "$@"
+fi
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver

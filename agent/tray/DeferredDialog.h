@@ -3,14 +3,15 @@
 #include <functional>
 #include <memory>
 
-#include "AboutWindow.h"
-#include "ShutDownWindow.h"
+#include "AboutPresenter.h"
+#include "ShutDownPresenter.h"
 
 namespace sv {
 
-// A dialog's view whose Qt window is made the first time the presenter loads it: until the user
-// opens the dialog the agent holds none of its widgets and has not read the fonts they measure
-// their texts with. A window never made is not loaded, and there is nothing to close or raise.
+// A dialog's view whose window (of any toolkit) is made the first time the presenter loads it:
+// until the user opens the dialog the agent holds none of its widgets and has not read the fonts
+// they measure their texts with. A window never made is not loaded, and there is nothing to close
+// or raise.
 template <class View, class Window>
 class DeferredDialog : public View {
  public:
@@ -39,17 +40,19 @@ class DeferredDialog : public View {
   std::unique_ptr<Window> window_;
 };
 
-class DeferredShutDownWindow final : public DeferredDialog<ShutDownView, ShutDownWindow> {
+template <class Window>
+class DeferredShutDownWindow final : public DeferredDialog<ShutDownView, Window> {
  public:
-  using DeferredDialog::DeferredDialog;
-  void Present(const ShutDownForm& form) override { window().Present(form); }
-  void SetTopMost(bool topMost) override { window().SetTopMost(topMost); }
+  using DeferredDialog<ShutDownView, Window>::DeferredDialog;
+  void Present(const ShutDownForm& form) override { this->window().Present(form); }
+  void SetTopMost(bool topMost) override { this->window().SetTopMost(topMost); }
 };
 
-class DeferredAboutWindow final : public DeferredDialog<AboutView, AboutWindow> {
+template <class Window>
+class DeferredAboutWindow final : public DeferredDialog<AboutView, Window> {
  public:
-  using DeferredDialog::DeferredDialog;
-  void Present(const AboutForm& form) override { window().Present(form); }
+  using DeferredDialog<AboutView, Window>::DeferredDialog;
+  void Present(const AboutForm& form) override { this->window().Present(form); }
 };
 
 }  // namespace sv

@@ -10,8 +10,10 @@
 #include <memory>
 #include <optional>
 
+#include "AboutWindow.h"
 #include "DeferredDialog.h"
 #include "Platform.h"
+#include "ShutDownWindow.h"
 #include "StatusNotifierTray.h"
 #include "TrayPresenter.h"
 
@@ -85,8 +87,8 @@ class TrayForm final : public QObject, public TrayView {
   std::unique_ptr<QMenu> menu_;
   std::optional<Colour> menuColour_;
   StatusNotifierTray notifier_;
-  DeferredShutDownWindow shutDownWindow_;
-  DeferredAboutWindow aboutWindow_;
+  DeferredShutDownWindow<ShutDownWindow> shutDownWindow_;
+  DeferredAboutWindow<AboutWindow> aboutWindow_;
   TrayPresenter presenter_;
 };
 

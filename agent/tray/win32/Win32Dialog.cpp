@@ -1,0 +1,214 @@
+#include "Win32Dialog.h"
+
+#include "WideText.h"
+
+namespace sv {
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"SonavistaDialog";
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
+
+COLORREF ToColorRef(Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
+
+void RegisterWindowClass() {
+  static const bool registered = [] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcW;  // replaced per window once it is made
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kWindowClass;
+    return RegisterClassExW(&windowClass) != 0;
+  }();
+  (void)registered;
+}
+
+int ScreenDotsPerInch() {
+  HDC screen = GetDC(nullptr);
+  const int dotsPerInch = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dotsPerInch > 0 ? dotsPerInch : 96;
+}
+
+// The desktop's message font, as dialogs use it.
+HFONT MessageFont() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    return nullptr;
+  }
+  return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+}  // namespace
+
+Win32Dialog::Win32Dialog() : dotsPerInch_(ScreenDotsPerInch()) {
+  RegisterWindowClass();
+  window_ = CreateWindowExW(kExStyle, kWindowClass, L"", kStyle, 0, 0, 100, 100, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure));
+  font_ = MessageFont();
+  SetBackground({240, 240, 240});
+}
+
+Win32Dialog::~Win32Dialog() {
+  if (window_) DestroyWindow(window_);
+  if (font_) DeleteObject(font_);
+  if (background_) DeleteObject(background_);
+}
+
+int Win32Dialog::Scaled(int designPixels) const { return MulDiv(designPixels, dotsPerInch_, 96); }
+
+void Win32Dialog::SetTitle(std::string_view title) {
+  SetWindowTextW(window_, WideFromUtf8(title).c_str());
+}
+
+void Win32Dialog::SetIcon(HICON icon) {
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+}
+
+void Win32Dialog::SetClientSize(Size size) {
+  RECT frame{0, 0, Scaled(size.width), Scaled(size.height)};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Dialog::SetBackground(Colour colour) {
+  if (background_) DeleteObject(background_);
+  backgroundColour_ = ToColorRef(colour);
+  background_ = CreateSolidBrush(backgroundColour_);
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+HWND Win32Dialog::Make(int id, const wchar_t* controlClass, DWORD style, Rect rect) {
+  HWND control = Control(id);
+  if (!control) {
+    control = CreateWindowExW(0, controlClass, L"", WS_CHILD | style, 0, 0, 0, 0, window_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              GetModuleHandleW(nullptr), nullptr);
+    if (font_) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  }
+  SetWindowPos(control, nullptr, Scaled(rect.left), Scaled(rect.top), Scaled(rect.width),
+               Scaled(rect.height), SWP_NOZORDER | SWP_NOACTIVATE);
+  return control;
+}
+
+void Win32Dialog::Label(int id, Rect rect, std::string_view text, Colour colour, bool visible) {
+  HWND label = Make(id, L"STATIC", SS_LEFT, rect);
+  SetWindowTextW(label, WideFromUtf8(text).c_str());
+  labelColours_[id] = ToColorRef(colour);
+  ShowWindow(label, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void Win32Dialog::Picture(int id, Rect rect, HICON icon) {
+  HWND picture = Make(id, L"STATIC", SS_ICON | SS_REALSIZECONTROL | WS_VISIBLE, rect);
+  SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+}
+
+void Win32Dialog::Button(int id, Rect rect, std::string_view text, bool isDefault) {
+  HWND button =
+      Make(id, L"BUTTON", WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+           rect);
+  SetWindowTextW(button, WideFromUtf8(text).c_str());
+  if (isDefault) defaultButton_ = id;
+}
+
+void Win32Dialog::SetTopMost(bool topMost) {
+  SetWindowPos(window_, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+Size Win32Dialog::FrameSize() const {
+  RECT frame;
+  GetWindowRect(window_, &frame);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void Win32Dialog::MoveTo(Point topLeft) {
+  SetWindowPos(window_, nullptr, topLeft.x, topLeft.y, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Rect Win32Dialog::ScreenRect(int id) const {
+  RECT rect;
+  GetWindowRect(Control(id), &rect);
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+void Win32Dialog::ShowModal(int focus) {
+  shown_ = true;
+  ShowWindow(window_, SW_SHOW);
+  UpdateWindow(window_);
+  BringToFront();
+  if (HWND control = Control(focus)) SetFocus(control);
+  if (onShown) onShown();
+  MSG message;
+  while (shown_) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      End();
+      break;
+    }
+    if (got < 0) break;
+    if (!IsDialogMessageW(window_, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
+void Win32Dialog::End() {
+  if (!shown_) return;
+  shown_ = false;
+  ShowWindow(window_, SW_HIDE);
+  // Wakes the modal loop when the end came from outside its messages.
+  PostMessageW(window_, WM_NULL, 0, 0);
+}
+
+void Win32Dialog::BringToFront() {
+  SetForegroundWindow(window_);
+  BringWindowToTop(window_);
+}
+
+LRESULT CALLBACK Win32Dialog::Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+  auto* dialog = reinterpret_cast<Win32Dialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  return dialog ? dialog->Handle(message, w, l) : DefWindowProcW(window, message, w, l);
+}
+
+LRESULT Win32Dialog::Handle(UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_COMMAND:
+      // Escape arrives as IDCANCEL, which is no control of ours: it does nothing.
+      if (HIWORD(w) == BN_CLICKED && Control(LOWORD(w)) && onClick) onClick(LOWORD(w));
+      return 0;
+    case DM_GETDEFID:
+      return defaultButton_ ? MAKELRESULT(defaultButton_, DC_HASDEFID) : 0;
+    case WM_CLOSE:
+      return 0;
+    case WM_ERASEBKGND: {
+      RECT client;
+      GetClientRect(window_, &client);
+      FillRect(reinterpret_cast<HDC>(w), &client, background_);
+      return 1;
+    }
+    case WM_CTLCOLORSTATIC: {
+      auto device = reinterpret_cast<HDC>(w);
+      const auto colour = labelColours_.find(GetDlgCtrlID(reinterpret_cast<HWND>(l)));
+      SetTextColor(device, colour != labelColours_.end() ? colour->second : 0);
+      SetBkColor(device, backgroundColour_);
+      return reinterpret_cast<LRESULT>(background_);
+    }
+    case WM_CTLCOLORBTN:
+      return reinterpret_cast<LRESULT>(background_);
+    default:
+      return DefWindowProcW(window_, message, w, l);
+  }
+}
+
+}  // namespace sv

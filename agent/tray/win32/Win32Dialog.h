@@ -1,0 +1,71 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <string_view>
+
+#include "AgentDialogs.h"
+#include "Geometry.h"
+
+namespace sv {
+
+// A fixed-size window of labels, pictures and buttons, laid out in pixels at 96 dots per inch and
+// scaled to the screen's: the agent's dialogs. It has a title and no close box, minimise or
+// maximise button; neither Escape nor the system's close closes it, only its buttons (through
+// `onClick`) and End(). Shown modally: ShowModal() runs the thread's messages, so the agent's
+// timer keeps ticking, until End().
+class Win32Dialog {
+ public:
+  Win32Dialog();
+  ~Win32Dialog();
+  Win32Dialog(const Win32Dialog&) = delete;
+  Win32Dialog& operator=(const Win32Dialog&) = delete;
+
+  void SetTitle(std::string_view title);
+  void SetIcon(HICON icon);
+  void SetClientSize(Size size);
+  void SetBackground(Colour colour);
+  // The controls, each made on its first call with its `id` and moved and changed on later ones.
+  void Label(int id, Rect rect, std::string_view text, Colour colour = {}, bool visible = true);
+  void Picture(int id, Rect rect, HICON icon);
+  void Button(int id, Rect rect, std::string_view text, bool isDefault = false);
+  void SetTopMost(bool topMost);
+
+  Size FrameSize() const;
+  void MoveTo(Point topLeft);
+  // Shows the window with the focus on control `focus` and returns once End() was called;
+  // `onShown` runs once the window stands on the screen. A WM_QUIT that arrives meanwhile ends
+  // it too and is left for the caller's loop.
+  void ShowModal(int focus);
+  void End();
+  bool Shown() const { return shown_; }
+  void BringToFront();
+
+  HWND Handle() const { return window_; }
+  HWND Control(int id) const { return GetDlgItem(window_, id); }
+  // A control's rectangle on the screen.
+  Rect ScreenRect(int id) const;
+  // A length of the design's (96 dots per inch) in this screen's pixels.
+  int Scaled(int designPixels) const;
+
+  std::function<void(int id)> onClick;
+  std::function<void()> onShown;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+  LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+  HWND Make(int id, const wchar_t* controlClass, DWORD style, Rect rect);
+
+  HWND window_ = nullptr;
+  HFONT font_ = nullptr;
+  HBRUSH background_ = nullptr;
+  COLORREF backgroundColour_ = 0;
+  int dotsPerInch_ = 96;
+  int defaultButton_ = 0;
+  std::map<int, COLORREF> labelColours_;
+  bool shown_ = false;
+};
+
+}  // namespace sv
