@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
+
 namespace sv {
 
-// Screen positions and sizes in pixels.
+// Screen positions and sizes in pixels, and colours.
 struct Point {
   int x = 0;
   int y = 0;
@@ -22,6 +24,13 @@ struct Rect {
   int width = 0;
   int height = 0;
   friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct Colour {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  friend bool operator==(const Colour&, const Colour&) = default;
 };
 
 }  // namespace sv

@@ -8,13 +8,6 @@
 
 namespace sv {
 
-struct Colour {
-  std::uint8_t red = 0;
-  std::uint8_t green = 0;
-  std::uint8_t blue = 0;
-  friend bool operator==(const Colour&, const Colour&) = default;
-};
-
 // The agent's windows: the hidden tray form and its two dialogs. The active agent window is the
 // one in front: the tray form normally, a dialog while it is shown.
 enum class AgentWindow { Tray, ShutDown, About };

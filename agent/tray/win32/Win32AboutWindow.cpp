@@ -6,6 +6,7 @@ namespace sv {
 
 Win32AboutWindow::Win32AboutWindow(HICON programIcon) : programIcon_(programIcon) {
   dialog_.SetIcon(programIcon);
+  dialog_.SetFont(L"MS Sans Serif", 8);  // the forms' font as designed
   Present(AboutForm{});
 }
 
@@ -37,6 +38,7 @@ void Win32AboutWindow::Present(const AboutForm& form) {
     label(id, memory);
   }
   dialog_.Button(kCmdOk, form.cmdOk.rect, form.cmdOk.text, true);
+  dialog_.FitFont();
 }
 
 }  // namespace sv

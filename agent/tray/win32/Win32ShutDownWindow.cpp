@@ -4,6 +4,7 @@ namespace sv {
 
 Win32ShutDownWindow::Win32ShutDownWindow(HICON programIcon) {
   dialog_.SetIcon(programIcon);
+  dialog_.SetFont(L"MS Sans Serif", 8);  // the forms' font as designed
   Present(kShutDownForm);
 }
 
@@ -23,6 +24,7 @@ void Win32ShutDownWindow::Present(const ShutDownForm& form) {
   // Made in tab order.
   dialog_.Button(kCmdCancel, form.cmdCancel.rect, form.cmdCancel.text);
   dialog_.Button(kCmdShutDown, form.cmdShutDown.rect, form.cmdShutDown.text, true);
+  dialog_.FitFont();
 }
 
 }  // namespace sv

@@ -23,8 +23,7 @@ target_include_directories(sv_agent_tray_resources PRIVATE ${tray_win32_dir}
                                                            ${CMAKE_CURRENT_BINARY_DIR}/tray-icons)
 
 add_library(sv_agent_tray_win32 STATIC
-            ${tray_win32_dir}/Win32AboutWindow.cpp ${tray_win32_dir}/Win32Dialog.cpp
-            ${tray_win32_dir}/Win32ShutDownWindow.cpp ${tray_win32_dir}/Win32TrayForm.cpp)
+            ${tray_win32_dir}/Win32AboutWindow.cpp ${tray_win32_dir}/Win32ShutDownWindow.cpp ${tray_win32_dir}/Win32TrayForm.cpp)
 target_include_directories(sv_agent_tray_win32 PUBLIC ${tray_win32_dir})
-target_link_libraries(sv_agent_tray_win32 PUBLIC sv_agent_tray_presenters PRIVATE user32 gdi32
+target_link_libraries(sv_agent_tray_win32 PUBLIC sv_agent_tray_presenters sv_platform_win32 PRIVATE user32 gdi32
                                                                                   shell32)

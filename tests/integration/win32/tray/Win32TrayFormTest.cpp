@@ -5,70 +5,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <deque>
-#include <functional>
-#include <string>
-
-#include "WideText.h"
 #include "Win32TrayForm.h"
+#include "WindowDriving.h"
 #include "tray/TrayFixture.h"
 
 namespace sv::testing {
 namespace {
 
-// Runs the actions one after another from the thread's message loop, each once the messages
-// posted before it (keys, clicks) have been handled: a thread timer's message comes only when
-// no other message waits.
-class InputScript {
- public:
-  explicit InputScript(std::deque<std::function<void()>> steps) {
-    steps_ = std::move(steps);
-    Next();
-  }
-  // Steps left undone mean the loop they were meant for ended early.
-  ~InputScript() {
-    EXPECT_TRUE(steps_.empty()) << steps_.size() << " step(s) left undone";
-    steps_.clear();
-  }
-
- private:
-  static void Next() {
-    if (!steps_.empty()) SetTimer(nullptr, 0, 0, &Step);
-  }
-  static void CALLBACK Step(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    if (steps_.empty()) return;
-    auto step = std::move(steps_.front());
-    steps_.pop_front();
-    step();
-    Next();
-  }
-  static inline std::deque<std::function<void()>> steps_;
-};
-
-std::string Text(HWND window) {
-  wchar_t text[256] = {};
-  GetWindowTextW(window, text, 256);
-  return Utf8FromWide(text);
-}
-
-// A control's rectangle in its window's client coordinates.
-Rect ClientRect(HWND control) {
-  RECT rect;
-  GetWindowRect(control, &rect);
-  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
-  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-}
-
 Rect Scaled(const Win32Dialog& dialog, Rect design) {
   return {dialog.Scaled(design.left), dialog.Scaled(design.top), dialog.Scaled(design.width),
           dialog.Scaled(design.height)};
-}
-
-void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
-void PostKey(HWND to, UINT key) {
-  PostMessageW(to, WM_KEYDOWN, key, 1);
-  PostMessageW(to, WM_KEYUP, key, 0xC0000001);
 }
 
 class Win32TrayFormTest : public ::testing::Test {
@@ -117,6 +63,7 @@ TEST_F(Win32TrayFormTest, ThePowerKeyOpensTheConfirmationAsDesignedAndOnlyItsBut
                          "Shut down"}}) {
           EXPECT_EQ(ClientRect(dialog.Control(id)), Scaled(dialog, design)) << text;
           EXPECT_EQ(Text(dialog.Control(id)), text);
+          EXPECT_TRUE(TextFitsWidth(dialog.Control(id))) << text;
         }
         // Centred on the screen, with the cursor on "Shut down" and the focus on "Cancel".
         RECT frame;
@@ -187,6 +134,7 @@ TEST_F(Win32TrayFormTest, AboutShowsTheVersionsAndMemoryAndOkClosesIt) {
               std::pair{Win32AboutWindow::kLblTotalMemory, shown.lblTotalMemory}}) {
           EXPECT_EQ(Text(dialog.Control(id)), label.text);
           EXPECT_EQ(IsWindowVisible(dialog.Control(id)) != FALSE, label.visible) << label.text;
+          EXPECT_TRUE(TextFitsWidth(dialog.Control(id))) << label.text;
         }
         EXPECT_EQ(Text(dialog.Control(Win32AboutWindow::kLblAppName)), "Sonavista 100");
         // The memory figures reach as far as the Ok button.

@@ -1,5 +1,8 @@
 #include "Win32Dialog.h"
 
+#include <algorithm>
+#include <string>
+
 #include "WideText.h"
 
 namespace sv {
@@ -44,7 +47,7 @@ HFONT MessageFont() {
 
 }  // namespace
 
-Win32Dialog::Win32Dialog() : dotsPerInch_(ScreenDotsPerInch()) {
+Win32Dialog::Win32Dialog(bool scaled) : dotsPerInch_(ScreenDotsPerInch()), scaled_(scaled) {
   RegisterWindowClass();
   window_ = CreateWindowExW(kExStyle, kWindowClass, L"", kStyle, 0, 0, 100, 100, nullptr, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
@@ -60,7 +63,63 @@ Win32Dialog::~Win32Dialog() {
   if (background_) DeleteObject(background_);
 }
 
-int Win32Dialog::Scaled(int designPixels) const { return MulDiv(designPixels, dotsPerInch_, 96); }
+int Win32Dialog::Scaled(int layoutPixels) const {
+  return scaled_ ? MulDiv(layoutPixels, dotsPerInch_, 96) : layoutPixels;
+}
+
+void Win32Dialog::SetFont(std::wstring_view face, int points) {
+  LOGFONTW font{};
+  font.lfHeight = -MulDiv(points, dotsPerInch_, 72);
+  font.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(font.lfFaceName, std::wstring(face).c_str(), LF_FACESIZE);
+  if (font_) DeleteObject(font_);
+  font_ = CreateFontIndirectW(&font);
+  fontFace_ = font;
+}
+
+void Win32Dialog::FitFont() {
+  if (!font_) return;
+  constexpr int kSmallestPixels = 8;
+  constexpr int kButtonMargin = 8;  // a push button's frame and padding
+  LOGFONTW face = fontFace_;
+  if (face.lfFaceName[0] == L'\0') GetObjectW(font_, sizeof face, &face);
+  HDC screen = GetDC(nullptr);
+  const auto fits = [&](HFONT font) {
+    HGDIOBJ previous = SelectObject(screen, font);
+    bool all = true;
+    for (HWND control = GetWindow(window_, GW_CHILD); control && all;
+         control = GetWindow(control, GW_HWNDNEXT)) {
+      wchar_t text[256] = {};
+      const int length = GetWindowTextW(control, text, 256);
+      const bool button =
+          std::find(buttons_.begin(), buttons_.end(), GetDlgCtrlID(control)) != buttons_.end();
+      if (length == 0 || !(GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE)) continue;
+      RECT needed{0, 0, 0, 0};
+      DrawTextW(screen, text, length, &needed, DT_CALCRECT | DT_SINGLELINE);
+      RECT own;
+      GetClientRect(control, &own);
+      all = needed.right + (button ? kButtonMargin : 0) <= own.right;
+    }
+    SelectObject(screen, previous);
+    return all;
+  };
+  int pixels = face.lfHeight < 0 ? -face.lfHeight : face.lfHeight;
+  HFONT fitted = nullptr;
+  for (; pixels >= kSmallestPixels; --pixels) {
+    face.lfHeight = -pixels;
+    if (fitted) DeleteObject(fitted);
+    fitted = CreateFontIndirectW(&face);
+    if (pixels == kSmallestPixels || fits(fitted)) break;
+  }
+  ReleaseDC(nullptr, screen);
+  if (!fitted) return;
+  DeleteObject(font_);
+  font_ = fitted;
+  for (HWND control = GetWindow(window_, GW_CHILD); control;
+       control = GetWindow(control, GW_HWNDNEXT)) {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  }
+}
 
 void Win32Dialog::SetTitle(std::string_view title) {
   SetWindowTextW(window_, WideFromUtf8(title).c_str());
@@ -116,6 +175,7 @@ void Win32Dialog::Button(int id, Rect rect, std::string_view text, bool isDefaul
            rect);
   SetWindowTextW(button, WideFromUtf8(text).c_str());
   if (isDefault) defaultButton_ = id;
+  if (std::find(buttons_.begin(), buttons_.end(), id) == buttons_.end()) buttons_.push_back(id);
 }
 
 void Win32Dialog::SetTopMost(bool topMost) {
@@ -142,6 +202,7 @@ Rect Win32Dialog::ScreenRect(int id) const {
 
 void Win32Dialog::ShowModal(int focus) {
   shown_ = true;
+  if (owner_) EnableWindow(owner_, FALSE);
   ShowWindow(window_, SW_SHOW);
   UpdateWindow(window_);
   BringToFront();
@@ -166,6 +227,8 @@ void Win32Dialog::ShowModal(int focus) {
 void Win32Dialog::End() {
   if (!shown_) return;
   shown_ = false;
+  // The owner comes back before the dialog goes, so that it takes the activation.
+  if (owner_) EnableWindow(owner_, TRUE);
   ShowWindow(window_, SW_HIDE);
   // Wakes the modal loop when the end came from outside its messages.
   PostMessageW(window_, WM_NULL, 0, 0);

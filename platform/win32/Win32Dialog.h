@@ -5,20 +5,21 @@
 #include <functional>
 #include <map>
 #include <string_view>
+#include <vector>
 
-#include "AgentDialogs.h"
 #include "Geometry.h"
 
 namespace sv {
 
-// A fixed-size window of labels, pictures and buttons, laid out in pixels at 96 dots per inch and
-// scaled to the screen's: the agent's dialogs. It has a title and no close box, minimise or
+// A fixed-size window of labels, pictures and buttons in the desktop's message font: the
+// programs' small dialogs. Laid out in pixels at 96 dots per inch and scaled to the screen's,
+// or in the screen's pixels when `scaled` is false. It has a title and no close box, minimise or
 // maximise button; neither Escape nor the system's close closes it, only its buttons (through
 // `onClick`) and End(). Shown modally: ShowModal() runs the thread's messages, so the agent's
 // timer keeps ticking, until End().
 class Win32Dialog {
  public:
-  Win32Dialog();
+  explicit Win32Dialog(bool scaled = true);
   ~Win32Dialog();
   Win32Dialog(const Win32Dialog&) = delete;
   Win32Dialog& operator=(const Win32Dialog&) = delete;
@@ -27,6 +28,12 @@ class Win32Dialog {
   void SetIcon(HICON icon);
   void SetClientSize(Size size);
   void SetBackground(Colour colour);
+  // The controls' font from now on, by face and points; the desktop's message font before.
+  void SetFont(std::wstring_view face, int points);
+  // Gives every control the largest font, from the one set down to 8 pixels, at which the text
+  // of each visible label and button fits its width: the layout is kept and the font made to
+  // fit it (a face the system substitutes may be wider than the one the layout was made for).
+  void FitFont();
   // The controls, each made on its first call with its `id` and moved and changed on later ones.
   void Label(int id, Rect rect, std::string_view text, Colour colour = {}, bool visible = true);
   void Picture(int id, Rect rect, HICON icon);
@@ -47,8 +54,11 @@ class Win32Dialog {
   HWND Control(int id) const { return GetDlgItem(window_, id); }
   // A control's rectangle on the screen.
   Rect ScreenRect(int id) const;
-  // A length of the design's (96 dots per inch) in this screen's pixels.
-  int Scaled(int designPixels) const;
+  // A length of the layout in this screen's pixels.
+  int Scaled(int layoutPixels) const;
+  int DotsPerInch() const { return dotsPerInch_; }
+  // Disables `owner` while the dialog is shown, as an application-modal window does.
+  void SetOwner(HWND owner) { owner_ = owner; }
 
   std::function<void(int id)> onClick;
   std::function<void()> onShown;
@@ -60,11 +70,15 @@ class Win32Dialog {
 
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
+  LOGFONTW fontFace_{};
   HBRUSH background_ = nullptr;
   COLORREF backgroundColour_ = 0;
   int dotsPerInch_ = 96;
+  bool scaled_ = true;
+  HWND owner_ = nullptr;
   int defaultButton_ = 0;
   std::map<int, COLORREF> labelColours_;
+  std::vector<int> buttons_;
   bool shown_ = false;
 };
 
