@@ -37,7 +37,10 @@ gtest_discover_tests(setup_unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 
 # The Windows backends on Wine's services: the real file system here.
 file(GLOB win32_integration_sources CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32/*.cpp)
-add_executable(win32_integration_tests ${win32_integration_sources})
+# The program carries the agent's pictures, so that the desktop's program icons have one to find.
+add_executable(win32_integration_tests ${win32_integration_sources}
+                                       $<TARGET_OBJECTS:sv_agent_tray_resources>)
+target_include_directories(win32_integration_tests PRIVATE ${PROJECT_SOURCE_DIR}/agent/tray/win32)
 target_link_libraries(win32_integration_tests PRIVATE sv_platform_win32 GTest::gtest
                                                       GTest::gtest_main)
 gtest_discover_tests(win32_integration_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
