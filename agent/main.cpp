@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Agent.h"
+#include "AgentCommandLine.h"
 #include "BuildVersion.h"
 #include "ConfigPaths.h"
 #include "ConfigurationCheck.h"
@@ -139,42 +140,21 @@ int RunAgent(int argc, char** argv, const Options& options) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  enum class Task { kRun, kCheck, kCheckValue, kQuit };
-  Task task = Task::kRun;
-  std::span<const std::string_view> checkValues;
-  Options options;
-  for (std::size_t i = 0; i < args.size() && task != Task::kCheckValue; ++i) {
-    if (args[i] == "--help") {
+  const auto line = sv::ParseAgentCommandLine(args, "a PATH: the virtual remote's socket");
+  if (!line) {
+    std::cerr << "sonavista: " << line.error().message << "\n";
+    if (line.error().message.starts_with("unknown option")) std::cerr << kUsage;
+    return 2;
+  }
+  using Task = sv::AgentCommandLine::Task;
+  switch (line->task) {
+    case Task::Help:
       std::cout << kUsage;
       return 0;
-    }
-    if (args[i] == "--version") {
+    case Task::Version:
       std::cout << "sonavista " SV_VERSION "\n";
       return 0;
-    }
-    if (args[i] == "--check") {
-      task = Task::kCheck;
-    } else if (args[i] == "--quit") {
-      task = Task::kQuit;
-    } else if (args[i] == "--check-value") {
-      // The values are the rest of the line; they may begin with '-'.
-      task = Task::kCheckValue;
-      checkValues = std::span(args).subspan(i + 1);
-    } else if (args[i] == "--verbose") {
-      options.verbose = true;
-    } else if (args[i] == "--virtual-receiver") {
-      if (i + 1 == args.size() || args[i + 1].starts_with("--")) {
-        std::cerr << "sonavista: --virtual-receiver needs a PATH: the virtual remote's socket\n";
-        return 2;
-      }
-      options.virtualReceiver = std::string(args[++i]);
-    } else {
-      std::cerr << "sonavista: unknown option " << args[i] << "\n" << kUsage;
-      return 2;
-    }
-  }
-  switch (task) {
-    case Task::kCheck: {
+    case Task::Check: {
       sv::LinuxFiles files;
       const sv::ConfigPaths paths = sv::ConfigPaths::ForUser(files);
       if (auto copied = sv::CompleteUserCopy(files, paths); !copied) {
@@ -183,12 +163,15 @@ int main(int argc, char** argv) {
       }
       return sv::RunConfigurationCheck(files, paths, std::cout, std::cerr);
     }
-    case Task::kCheckValue:
-      return sv::PrintCheckValue(checkValues, std::cout, std::cerr);
-    case Task::kQuit:
+    case Task::CheckValue: {
+      const std::vector<std::string_view> values(line->checkValues.begin(),
+                                                 line->checkValues.end());
+      return sv::PrintCheckValue(values, std::cout, std::cerr);
+    }
+    case Task::Quit:
       return QuitRunningCopy();
-    case Task::kRun:
+    case Task::Run:
       break;
   }
-  return RunAgent(argc, argv, options);
+  return RunAgent(argc, argv, {line->virtualReceiver, line->verbose});
 }

@@ -12,9 +12,6 @@ namespace sv {
 
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"SonavistaTrayForm";
-constexpr UINT kCloseMessage = WM_APP + 2;
-
 HICON LoadPicture(int id) {
   return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON,
                                        0, 0, LR_DEFAULTSIZE | LR_SHARED));
@@ -26,7 +23,7 @@ void RegisterWindowClass() {
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = DefWindowProcW;  // replaced per window once it is made
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kWindowClass;
+    windowClass.lpszClassName = Win32TrayForm::kWindowClass;
     return RegisterClassExW(&windowClass) != 0;
   }();
   (void)registered;

@@ -37,6 +37,10 @@ class Win32TrayForm final : public TrayView {
   // The icon's identity for Shell_NotifyIcon, and the message its mouse events come in.
   static constexpr UINT kIconId = 1;
   static constexpr UINT kIconMessage = WM_APP + 1;
+  // The form's hidden window, found by `sonavista --quit`, and the message that unloads it as
+  // Exit does.
+  static constexpr wchar_t kWindowClass[] = L"SonavistaTrayForm";
+  static constexpr UINT kCloseMessage = WM_APP + 2;
   Win32ShutDownWindow& shutDownWindow() { return shutDownWindow_.window(); }
   Win32AboutWindow& aboutWindow() { return aboutWindow_.window(); }
   bool ShutDownWindowMade() const { return shutDownWindow_.Made(); }
