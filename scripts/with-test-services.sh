@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: scripts/with-test-services.sh [--no-window-manager | --no-tray | --wayland] COMMAND [ARGUMENT...]
+# Usage: scripts/with-test-services.sh [--no-window-manager | --no-tray | --wayland | --kwin] COMMAND [ARGUMENT...]
 #
 # Runs COMMAND with private test services and returns its exit status:
 #   - a virtual X display (Xvfb) with the openbox window manager (left out with
@@ -27,6 +27,7 @@
 #   DBUS_SESSION_BUS_ADDRESS           the session bus, run as the session user
 # The session bus belongs to the session user, so that its programs (a tray, a player) may use
 # it; root may use it too. The system bus, its logind mock and PulseAudio are as without it.
+# With --kwin the session is a headless KWin instead of sway (scripts/test-sessions/kwin.sh).
 # Every service waits until it answers (bounded deadlines, no fixed sleeps), and exactly the
 # processes started here are stopped again when the script ends, also on failure or interrupt.
 # Inside an earlier full run (SV_TEST_SERVICES set) the command runs on the services already
@@ -40,11 +41,20 @@ set -uo pipefail
 window_manager=yes
 tray=yes
 wayland=no
+wayland_session=sway
 case "${1:-}" in
   --wayland)
     window_manager=no
     tray=no
     wayland=yes
+    shift
+    ;;
+  --kwin)
+    window_manager=no
+    tray=no
+    wayland=yes
+    wayland_session=kwin
+    source "$(dirname "${BASH_SOURCE[0]}")/test-sessions/kwin.sh"
     shift
     ;;
   --no-window-manager)
@@ -58,7 +68,7 @@ case "${1:-}" in
     ;;
 esac
 if [[ $# -eq 0 ]]; then
-  echo "usage: $0 [--no-window-manager | --no-tray | --wayland] COMMAND [ARGUMENT...]" >&2
+  echo "usage: $0 [--no-window-manager | --no-tray | --wayland | --kwin] COMMAND [ARGUMENT...]" >&2
   exit 2
 fi
 
@@ -292,7 +302,7 @@ if [[ $wayland == yes ]]; then
   prepare_session_user
   start_audio
   start_dbus
-  start_sway
+  start_$wayland_session
   "$@"
   exit
 fi

@@ -4,14 +4,20 @@
  * line each, as soon as it gets it:
  *   mapped
  *   focus in | focus out
- *   press KEYSYM mods MODIFIERS | release KEYSYM mods MODIFIERS   (MODIFIERS: shift+ctrl... or
- * none) button left|right press|release at X Y Usage: sv_wayland_client APP_ID TITLE */
+ *   press KEYSYM mods MODIFIERS | release KEYSYM mods MODIFIERS
+ *     (MODIFIERS: shift+ctrl... or none)
+ *   button left|right press|release at X Y
+ *   minimise asked   (on SIGUSR1, once it asked the compositor to minimise it)
+ * Usage: sv_wayland_client APP_ID TITLE */
 #define _GNU_SOURCE
 #include <linux/input-event-codes.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
@@ -305,7 +311,33 @@ int main(int argc, char** argv) {
   xdg_toplevel_set_app_id(toplevel, argv[1]);
   xdg_toplevel_set_title(toplevel, argv[2]);
   wl_surface_commit(c.surface);
-  while (!c.closed && wl_display_dispatch(display) >= 0) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &signals, NULL);
+  struct pollfd events[2] = {{wl_display_get_fd(display), POLLIN, 0},
+                             {signalfd(-1, &signals, SFD_CLOEXEC), POLLIN, 0}};
+  while (!c.closed) {
+    while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
+    wl_display_flush(display);
+    if (poll(events, 2, -1) < 0) {
+      wl_display_cancel_read(display);
+      continue;
+    }
+    if (events[0].revents & (POLLERR | POLLHUP)) break;
+    if (events[0].revents & POLLIN) {
+      if (wl_display_read_events(display) < 0) break;
+    } else {
+      wl_display_cancel_read(display);
+    }
+    if (wl_display_dispatch_pending(display) < 0) break;
+    if (events[1].revents & POLLIN) {
+      struct signalfd_siginfo info;
+      if (read(events[1].fd, &info, sizeof info) == sizeof info) {
+        xdg_toplevel_set_minimized(toplevel);
+        say("minimise asked");
+      }
+    }
   }
   wl_display_disconnect(display);
   return 0;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "KwinScript.h"
+#include "WindowSystem.h"
+
+namespace sv {
+
+// The windows as our KWin script reports them. A window's class is KWin's resource class (the
+// app_id of a Wayland window; for an XWayland window the class of WM_CLASS, which KWin keeps in
+// lower case). The script says nothing of stacking: windows are ordered by when they were last
+// activated, most recent first, then those never activated in the order KWin lists them, newest
+// first. Each query asks the script afresh, except inside one action, whose first query does it
+// for the rest; a script that does not answer in time leaves the state it reported last.
+class KwinWindowSystem final : public WindowSystem {
+ public:
+  explicit KwinWindowSystem(std::unique_ptr<KwinScript> script);
+
+  std::vector<WindowId> TopLevelWindows() override;
+  std::optional<WindowFacts> Describe(WindowId window) override;
+  WindowId FindByTitle(std::string_view title) override;
+  std::optional<bool> IsMinimised(WindowId window) override;
+  void Restore(WindowId window) override;
+  // Asks KWin to activate the window (restored first).
+  void Activate(WindowId window) override;
+  bool HasFocus(WindowId window) override;
+  // Waits on the script's reports, not by polling.
+  bool WaitForFocus(WindowId window, std::chrono::milliseconds limit) override;
+  void BeginAction() override;
+  void EndAction() override;
+
+ private:
+  const KwinWindows& Current();
+  void Take(KwinWindows state);
+  const KwinWindow* Find(WindowId window) const;
+  std::string KwinId(WindowId window) const;
+
+  std::unique_ptr<KwinScript> script_;
+  KwinWindows state_;
+  std::map<std::string, WindowId> ids_;  // KWin's id to ours, for the windows there now
+  WindowId nextId_ = 1;
+  int actions_ = 0;
+  bool fresh_ = false;  // inside an action, the state was asked for already
+};
+
+}  // namespace sv
