@@ -79,7 +79,13 @@ check_layout() {
     fail "no desktop entry named \"Sonavista - Device Setup\" for keyloom"
   grep -qx 'Exec=sonavista' "$etc/xdg/autostart/sonavista.desktop" ||
     fail "no autostart entry for sonavista in $etc/xdg/autostart"
-  desktop-file-validate "$prefix/share/applications/keyloom.desktop" \
+  # KWin lets the agent synthesise input through this entry: its Exec is the program itself.
+  local agent_entry=$prefix/share/applications/sonavista.desktop
+  grep -qx "Exec=${2:-$1}/lib/sonavista/sonavista" "$agent_entry" ||
+    fail "the agent's desktop entry does not name ${2:-$1}/lib/sonavista/sonavista" "$agent_entry"
+  grep -qx 'X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input' "$agent_entry" ||
+    fail "the agent's desktop entry does not ask KWin for fake input" "$agent_entry"
+  desktop-file-validate "$prefix/share/applications/keyloom.desktop" "$agent_entry" \
     "$etc/xdg/autostart/sonavista.desktop" || fail "a desktop entry is not valid"
   for icon in sonavista keyloom; do
     [[ -f $prefix/share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "no $icon icon"
