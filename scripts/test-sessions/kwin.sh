@@ -18,6 +18,10 @@ start_kwin() {
   # plain copy has none.
   install -m 0755 "$(command -v kwin_wayland)" "$work/kwin_wayland" ||
     fail "cannot copy kwin_wayland"
+  # Every window fills the screen, as the sway session tiles them.
+  mkdir -p "$SV_SESSION_HOME/.config"
+  printf '[Windows]\nPlacement=Maximizing\n' >"$SV_SESSION_HOME/.config/kwinrc"
+  chown -R "$SV_SESSION_USER:" "$SV_SESSION_HOME/.config"
   mkdir -p -m 0755 "$data/applications"
   chown "$SV_SESSION_USER:" "$data/applications"
   export SV_KWIN_APPLICATIONS="$data/applications"

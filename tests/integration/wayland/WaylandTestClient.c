@@ -3,6 +3,7 @@
  * that prints every keyboard focus change, key and button it receives on standard output, one
  * line each, as soon as it gets it:
  *   mapped
+ *   keymap LAYOUT   (the name of the first layout of each keymap the compositor sends)
  *   focus in | focus out
  *   press KEYSYM mods MODIFIERS | release KEYSYM mods MODIFIERS
  *     (MODIFIERS: shift+ctrl... or none)
@@ -90,6 +91,9 @@ static void keymap_event(void* data, struct wl_keyboard* keyboard, uint32_t form
   if (c->state) xkb_state_unref(c->state);
   if (c->keymap) xkb_keymap_unref(c->keymap);
   c->keymap = keymap;
+  const char* layout = xkb_keymap_layout_get_name(keymap, 0);
+  printf("keymap %s\n", layout != NULL ? layout : "(unnamed)");
+  fflush(stdout);
   c->state = xkb_state_new(keymap);
 }
 
