@@ -15,23 +15,24 @@ set -euo pipefail
 groups=(
   "build: cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libqt6svg6 libhidapi-dev
    libx11-dev libxtst-dev libpulse-dev libx11-xcb-dev libxcb1-dev libwayland-dev libwayland-bin
-   libxkbcommon-dev libgtest-dev libgmock-dev wayland-protocols dpkg-dev file
+   libxkbcommon-dev libgtest-dev libgmock-dev wayland-protocols plasma-wayland-protocols dpkg-dev file
    xvfb openbox xdotool x11-utils trayer pulseaudio pulseaudio-utils dbus python3-dbusmock
    libglib2.0-bin procps"
-  "test: sway xwayland weston mpv mpv-mpris desktop-file-utils imagemagick"
+  "test: sway xwayland weston kwin-wayland mpv mpv-mpris desktop-file-utils imagemagick"
   "bench: libbenchmark-dev xbindkeys strace xtrace clang libclang-rt-14-dev"
   "windows: g++-mingw-w64-x86-64-posix wine64 wine googletest"
 )
 # Why some are there: the build's tests need GoogleTest and, for their Wayland client,
-# wayland-protocols; cpack's dependency list comes from dpkg-shlibdeps, which needs file; the
-# private display of scripts/run.sh and scripts/with-test-services.sh is Xvfb with openbox, a
-# tray (trayer), PulseAudio and D-Bus with python3-dbusmock's logind. The tests add a wlroots
-# Wayland session (headless sway with XWayland), a compositor without the protocols the Wayland
-# backend needs (weston), a real MPRIS player (mpv with mpv-mpris), the desktop entries' check
-# and screenshots. The benchmarks measure beside a peer (xbindkeys) and count system calls
-# (strace) and X requests (xtrace); the fuzz targets need clang with libFuzzer's runtimes. The
-# Windows build is the mingw-w64 g++ with posix threads, with GoogleTest built from its sources
-# by that g++, and Wine runs its tests.
+# wayland-protocols; the KWin backend's fake input protocol comes with plasma-wayland-protocols;
+# cpack's dependency list comes from dpkg-shlibdeps, which needs file; the private display of
+# scripts/run.sh and scripts/with-test-services.sh is Xvfb with openbox, a tray (trayer),
+# PulseAudio and D-Bus with python3-dbusmock's logind. The tests add a wlroots Wayland session
+# (headless sway with XWayland), a KDE Plasma one (headless KWin with XWayland), a compositor
+# without the protocols the Wayland backend needs (weston), a real MPRIS player (mpv with
+# mpv-mpris), the desktop entries' check and screenshots. The benchmarks measure beside a peer
+# (xbindkeys) and count system calls (strace) and X requests (xtrace); the fuzz targets need clang
+# with libFuzzer's runtimes. The Windows build is the mingw-w64 g++ with posix threads, with
+# GoogleTest built from its sources by that g++, and Wine runs its tests.
 
 dry_run=false
 chosen=()

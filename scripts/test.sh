@@ -4,7 +4,8 @@
 #   2. the integration and end-to-end tests on two private desktops side by side (each its own
 #      scripts/with-test-services.sh run): on each, the tests that use its shared services take
 #      its lock and run one at a time, the rest two at a time (tests/CMakeLists.txt); meanwhile
-#      the unit tests again under the sanitizers, with leak detection (tests/lsan.supp);
+#      the unit tests again under the sanitizers, with leak detection (tests/lsan.supp), and the
+#      KDE Plasma suites on a headless KWin of their own (about 6 s);
 #   3. a short run of every fuzz target from its seeds;
 #   4. the Windows build's tests under Wine (scripts/test-windows.sh).
 # Under CI (CI=true) the long loops run at full length (SONAVISTA_LONG_TESTS=1,
@@ -29,6 +30,8 @@ scripts/fuzz.sh --build-only
 
 # The integration tests on the second desktop: about a third of the shared desktop's time.
 second_desktop='^(Install|X11Backends|PosixProcesses|PulseMixer|MprisPlayers|TrayIcon|PowerAndDesktop)$'
+# The suites of a KDE Plasma session, each on a KWin of its own (scripts/test-sessions/kwin.sh).
+kwin_suites='^(KwinBackends|KwinE2E)$'
 logs=$(mktemp -d "${TMPDIR:-/tmp}/sv-test.XXXXXX")
 trap 'rm -rf "$logs"' EXIT
 
@@ -42,12 +45,16 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
   UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize -L unit -j2 --output-on-failure >"$logs/sanitized.log" 2>&1 &
 sanitized=$!
-scripts/with-test-services.sh ctest --test-dir build -LE unit -E "$second_desktop" -j2 \
-  --output-on-failure || status=$?
+ctest --test-dir build -R "$kwin_suites" --output-on-failure >"$logs/kwin.log" 2>&1 &
+kwin=$!
+scripts/with-test-services.sh ctest --test-dir build -LE unit -E "$second_desktop|$kwin_suites" \
+  -j2 --output-on-failure || status=$?
 wait $second || status=$?
 cat "$logs/second-desktop.log"
 wait $sanitized || status=$?
 cat "$logs/sanitized.log"
+wait $kwin || status=$?
+cat "$logs/kwin.log"
 
 ctest --test-dir build-fuzz -L fuzz -j2 --output-on-failure || status=$?
 scripts/test-windows.sh || status=$?
