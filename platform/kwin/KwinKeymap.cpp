@@ -50,16 +50,6 @@ std::optional<KwinKeymap> KwinKeymap::FromText(std::string_view text) {
   return KwinKeymap(keymap);
 }
 
-std::optional<KwinKeymap> KwinKeymap::FromNames(const char* layout, const char* variant) {
-  Context context;
-  if (context.context == nullptr) return std::nullopt;
-  const xkb_rule_names names{nullptr, nullptr, layout, variant, nullptr};
-  xkb_keymap* keymap =
-      xkb_keymap_new_from_names(context.context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-  if (keymap == nullptr) return std::nullopt;
-  return KwinKeymap(keymap);
-}
-
 KwinKeymap::~KwinKeymap() {
   if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
 }

@@ -25,8 +25,6 @@ class KwinKeymap {
  public:
   // From the keymap's text as the compositor sends it; nothing when XKB cannot read it.
   static std::optional<KwinKeymap> FromText(std::string_view text);
-  // From rules, model, layout and variant names, as the user's settings give them.
-  static std::optional<KwinKeymap> FromNames(const char* layout, const char* variant);
   ~KwinKeymap();
   KwinKeymap(KwinKeymap&& other) noexcept;
   KwinKeymap& operator=(KwinKeymap&&) = delete;

@@ -170,13 +170,10 @@ Result<void> KwinScript::Start() {
   if (!bus_.isConnected()) {
     return Error{"cannot connect to the session bus: " + bus_.lastError().message().toStdString()};
   }
-  const QDBusReply<QString> owner = bus_.interface()->serviceOwner(kKwinService);
-  if (!owner.isValid()) {
+  if (!bus_.interface()->isServiceRegistered(kKwinService)) {
     return Error{"KWin is not on the session bus (no " + std::string(kKwinService) + ")"};
   }
   channel_->bus = bus_;
-  channel_->kwin = owner.value();
-
   port_ = std::make_unique<KwinScriptPort>(channel_);
   port_->moveToThread(&thread_);
   thread_.start();
@@ -184,12 +181,30 @@ Result<void> KwinScript::Start() {
     return Error{"cannot offer the window script's object on the session bus: " +
                  bus_.lastError().message().toStdString()};
   }
+  return Run();
+}
+
+Result<void> KwinScript::Run() {
+  const QDBusReply<QString> owner = bus_.interface()->serviceOwner(kKwinService);
+  if (!owner.isValid()) {
+    return Error{"KWin is not on the session bus (no " + std::string(kKwinService) + ")"};
+  }
+  std::uint64_t revision = 0;
+  {
+    std::lock_guard lock(channel_->mutex);
+    revision = channel_->latest.revision;
+    channel_->kwin = owner.value();
+    channel_->started = false;
+    channel_->held.reset();
+    channel_->queued.clear();
+  }
 
   QTemporaryFile file(QDir::tempPath() + "/sonavista-kwin-XXXXXX.js");
   QString text = QString::fromUtf8(kKwinScriptText);
   text.replace("@AGENT_SERVICE@", bus_.baseService())
       .replace("@AGENT_PATH@", kPortPath)
-      .replace("@AGENT_INTERFACE@", kPortInterface);
+      .replace("@AGENT_INTERFACE@", kPortInterface)
+      .replace("@FIRST_REVISION@", QString::number(revision));
   if (!file.open() || file.write(text.toUtf8()) < 0 || !file.flush()) {
     return Error{"cannot write the window script for KWin to " + file.fileName().toStdString() +
                  ": " + file.errorString().toStdString()};
@@ -246,6 +261,8 @@ KwinScript::~KwinScript() {
   channel_->bus = QDBusConnection(QString());
   QDBusConnection::disconnectFromBus(name);
 }
+
+Result<void> KwinScript::Restart() { return Run(); }
 
 std::optional<KwinWindows> KwinScript::Ask(Command command, const std::string& window,
                                            std::chrono::milliseconds limit) {

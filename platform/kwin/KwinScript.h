@@ -13,7 +13,8 @@
 
 namespace sv {
 
-// The script's text, with @AGENT_SERVICE@, @AGENT_PATH@ and @AGENT_INTERFACE@ to fill in.
+// The script's text, with @AGENT_SERVICE@, @AGENT_PATH@, @AGENT_INTERFACE@ and @FIRST_REVISION@
+// to fill in.
 extern const char kKwinScriptText[];
 
 // A window as the script reports it.
@@ -53,6 +54,9 @@ class KwinScript {
   // most `limit`. Nothing when no answer came in time.
   std::optional<KwinWindows> Ask(Command command, const std::string& window,
                                  std::chrono::milliseconds limit);
+  // Loads the script again: KWin stops a script for good when one of its calls fails (when
+  // KWin itself was too busy to take an answer in time, or restarted).
+  Result<void> Restart();
   // The latest state the script reported.
   KwinWindows Latest() const;
   // Waits until the script reports a state newer than `revision`, at most until `deadline`;
@@ -64,6 +68,7 @@ class KwinScript {
  private:
   KwinScript();
   Result<void> Start();
+  Result<void> Run();
 
   std::shared_ptr<Channel> channel_;
   QDBusConnection bus_;

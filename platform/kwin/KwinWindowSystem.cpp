@@ -33,13 +33,17 @@ void KwinWindowSystem::Take(KwinWindows state) {
   state_ = std::move(state);
 }
 
+std::optional<KwinWindows> KwinWindowSystem::Ask(KwinScript::Command command,
+                                                 const std::string& window) {
+  if (auto state = script_->Ask(command, window, kAnswerLimit)) return state;
+  // A script that does not answer has been stopped by KWin: it is loaded afresh, once.
+  if (!script_->Restart()) return std::nullopt;
+  return script_->Ask(command, window, kAnswerLimit);
+}
+
 const KwinWindows& KwinWindowSystem::Current() {
   if (actions_ == 0 || !fresh_) {
-    if (auto state = script_->Ask(KwinScript::Command::Report, {}, kAnswerLimit)) {
-      Take(std::move(*state));
-    } else {
-      Take(script_->Latest());
-    }
+    Take(Ask(KwinScript::Command::Report, {}).value_or(script_->Latest()));
     fresh_ = actions_ > 0;
   }
   return state_;
@@ -94,18 +98,14 @@ std::optional<bool> KwinWindowSystem::IsMinimised(WindowId window) {
 void KwinWindowSystem::Restore(WindowId window) {
   const std::string id = KwinId(window);
   if (id.empty()) return;
-  if (auto state = script_->Ask(KwinScript::Command::Restore, id, kAnswerLimit)) {
-    Take(std::move(*state));
-  }
+  if (auto state = Ask(KwinScript::Command::Restore, id)) Take(std::move(*state));
   fresh_ = false;
 }
 
 void KwinWindowSystem::Activate(WindowId window) {
   const std::string id = KwinId(window);
   if (id.empty()) return;
-  if (auto state = script_->Ask(KwinScript::Command::Activate, id, kAnswerLimit)) {
-    Take(std::move(*state));
-  }
+  if (auto state = Ask(KwinScript::Command::Activate, id)) Take(std::move(*state));
   fresh_ = false;
 }
 

@@ -14,7 +14,8 @@ namespace sv {
 // lower case). The script says nothing of stacking: windows are ordered by when they were last
 // activated, most recent first, then those never activated in the order KWin lists them, newest
 // first. Each query asks the script afresh, except inside one action, whose first query does it
-// for the rest; a script that does not answer in time leaves the state it reported last.
+// for the rest. A script that does not answer in time is loaded again, once; failing that, the
+// state it reported last stands.
 class KwinWindowSystem final : public WindowSystem {
  public:
   explicit KwinWindowSystem(std::unique_ptr<KwinScript> script);
@@ -33,6 +34,7 @@ class KwinWindowSystem final : public WindowSystem {
   void EndAction() override;
 
  private:
+  std::optional<KwinWindows> Ask(KwinScript::Command command, const std::string& window);
   const KwinWindows& Current();
   void Take(KwinWindows state);
   const KwinWindow* Find(WindowId window) const;

@@ -9,7 +9,7 @@ var agent = {
 };
 
 var kwin6 = typeof workspace.windowList === "function";
-var revision = 0;
+var revision = @FIRST_REVISION@; // goes on from the copy this one replaces
 var activations = {}; // window id: the count of activations when it was last activated
 var activationCount = 0;
 

@@ -170,6 +170,26 @@ TEST_F(KwinBackends, ActivateBringsForwardAWindowThatAnotherTookTheFocusFromOrTh
   EXPECT_TRUE(first->NextStartingWith("focus in")) << first->Transcript();
 }
 
+// KWin stops a script for good when one of its calls fails: as if it had, the script is unloaded
+// behind the backend's back.
+TEST_F(KwinBackends, AScriptThatKwinStoppedIsLoadedAgainWhenItDoesNotAnswer) {
+  auto first = NativeClient("sv.native.before", "Window before the stop");
+  auto second = NativeClient("sv.native.after", "Window after the stop");
+  const WindowId before = Listed("Window before the stop");
+  ASSERT_TRUE(Listed("Window after the stop") != 0 && before != 0);
+  QDBusMessage unload = QDBusMessage::createMethodCall("org.kde.KWin", "/Scripting",
+                                                       "org.kde.kwin.Scripting", "unloadScript");
+  unload.setArguments({"sonavista-windows-" + QCoreApplication::applicationName()});
+  const QDBusMessage unloaded = QDBusConnection::sessionBus().call(unload);
+  ASSERT_EQ(unloaded.arguments().value(0).toBool(), true) << unloaded.errorMessage().toStdString();
+
+  ASSERT_TRUE(Focus(before));
+  EXPECT_TRUE(first->NextStartingWith("focus in")) << first->Transcript();
+  auto third = NativeClient("sv.native.later", "Window later still");
+  EXPECT_NE(Listed("Window later still"), 0u) << "the new copy reports new windows";
+  EXPECT_EQ(windows().FindByTitle("Window before the stop"), before) << "ids stay the same";
+}
+
 TEST_F(KwinBackends, WaitForFocusGivesUpAtItsLimitForAWindowThatIsNotActivated) {
   auto first = NativeClient("sv.native.idle", "Idle native window");
   auto second = NativeClient("sv.native.busy", "Busy native window");
@@ -225,11 +245,20 @@ TEST_F(KwinBackends, AGermanLayoutGetsTheKeysTheirSymbolsAreOnWithShiftWhereThey
       {{Down(0x11), Down('Z'), Up('Z'), Up(0x11)}, "press z mods ctrl"},
       {{Down(0xBA), Up(0xBA)}, "press semicolon mods shift"},  // Shift and the comma key
       {{Down(0xBF), Up(0xBF)}, "press slash mods shift"},      // Shift and 7
+      {{Down(0xDC), Up(0xDC)}, "press backslash mods none"},   // AltGr and the sharp s key
   };
   for (const Case& c : cases) {
     input().SendKeys(c.records);
     const auto line = client->Next([&](const std::string& l) { return l == c.press; });
     EXPECT_TRUE(line) << c.press << '\n' << client->Transcript();
+  }
+  // A Shift the strokes hold stays held across symbols that need it.
+  Type({Down(0x10), Down(0xBA), Up(0xBA), Down(0xBA), Up(0xBA), Up(0x10)});
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(client->Next([](const std::string& l) {
+      return l.rfind("press ", 0) == 0 && l.find("Shift") == std::string::npos;
+    }) == "press semicolon mods shift")
+        << client->Transcript();
   }
   // The Shift put around a symbol is let go again.
   Type({Down('A'), Up('A')});
