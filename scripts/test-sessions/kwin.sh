@@ -4,6 +4,7 @@
 #   SV_KWIN_APPLICATIONS   an applications folder KWin reads desktop entries from: a test program
 #                          may use KWin's fake input once an entry there names its executable
 #                          (X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input)
+# Its windows fill the screen (kwinrc: Placement=Maximizing), as sway tiles them.
 # KWin takes its keyboard layout from SV_SESSION_HOME/.config/kxkbrc, read again on the session
 # bus signal /Layouts org.kde.keyboard.reloadConfig.
 
@@ -16,8 +17,10 @@ start_kwin() {
   local log="$work/kwin.log" data="$work/session-data" socket=sv-kwin
   # Debian's kwin_wayland carries a file capability that a container may refuse to honour; a
   # plain copy has none.
-  install -m 0755 "$(command -v kwin_wayland)" "$work/kwin_wayland" ||
-    fail "cannot copy kwin_wayland"
+  local program
+  program=$(command -v kwin_wayland) ||
+    fail "kwin_wayland is not installed (scripts/install-deps.sh test)"
+  install -m 0755 "$program" "$work/kwin_wayland" || fail "cannot copy $program"
   # Every window fills the screen, as the sway session tiles them.
   mkdir -p "$SV_SESSION_HOME/.config"
   printf '[Windows]\nPlacement=Maximizing\n' >"$SV_SESSION_HOME/.config/kwinrc"
@@ -29,7 +32,7 @@ start_kwin() {
   printf '#!/bin/sh\nprintenv DISPLAY >"$XDG_RUNTIME_DIR/xwayland-display"\n' >"$work/kwin-display.sh"
   chmod 0755 "$work/kwin-display.sh"
   "${as_session[@]}" "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS" \
-    "XDG_DATA_DIRS=$data:/usr/local/share:/usr/share" QT_QPA_PLATFORM=wayland \
+    "XDG_DATA_DIRS=$data:/usr/local/share:/usr/share" \
     "$work/kwin_wayland" --virtual --width 1280 --height 800 --socket "$socket" --xwayland \
     --no-lockscreen --no-global-shortcuts --no-kactivities "$work/kwin-display.sh" >"$log" 2>&1 &
   local kwin=$!
