@@ -50,6 +50,6 @@ start_kwin() {
   local xwayland
   xwayland=$(pgrep -u "$SV_SESSION_USER" -f "^/usr/bin/Xwayland $DISPLAY " | head -n 1)
   [[ -n $xwayland ]] || fail "KWin runs no XWayland" "$log"
-  # KWin restarts an XWayland that ends: it goes after KWin.
-  started=("${started[@]:0:${#started[@]}-1}" "$xwayland" "$kwin")
+  # KWin often hangs on its way out while its XWayland still runs: XWayland is stopped first.
+  remember "$xwayland"
 }
