@@ -30,13 +30,13 @@ std::string Environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// The test players' map, and on btn4 and btn5 two keys whose places differ between a US and a
-// German keyboard: Z, and the semicolon (Shift and the comma key on a German one).
+// The test player's map: Ctrl+P, Ctrl+Shift+F and Space on btn1 to btn3, on btn4 Z, whose key
+// differs between a US and a German keyboard, and on btn5 the media key Play/Pause.
 const std::string kMapping =
     "Multi-Media Control Map File\r\n\r\n"
     "000App_Name = Test player\r\nApp_Class = svplayer\r\nApp_File = svplayer\r\n"
     "Play_ACTION = 00001150\r\nFull_ACTION = 00101146\r\nPause_ACTION = 00000020\r\n"
-    "Back_ACTION = 0000005a\r\nNext_ACTION = 000000ba\r\n\r\n- END -\r\n";
+    "Back_ACTION = 0000005a\r\nNext_ACTION = 000000b3\r\n\r\n- END -\r\n";
 
 class KwinE2E : public ::testing::Test {
  protected:
@@ -242,8 +242,36 @@ TEST_F(KwinE2E, TheRemotesMouseMovesThePointerOverThePlayerAndClicks) {
       << ::testing::PrintToString(ReadLogLines(PlayerLog()));
 }
 
-// The user's layout is German: the agent types Z and the semicolon with the keys KWin's keymap
-// has them on.
+// A media key goes to the player's MPRIS interface on the session bus while another native
+// window has the focus, and no key stroke of it reaches the player's window.
+TEST_F(KwinE2E, AMediaKeyReachesTheMprisPlayerOfANativeWindowWithoutTheFocus) {
+  ASSERT_NO_FATAL_FAILURE(PlayerInFront());
+  LineProcess mpris;
+  ASSERT_TRUE(mpris.Start(SV_MPRIS_PLAYER, {"svplayer", "Test player", "svplayer"}));
+  ASSERT_TRUE(mpris.Next([](const std::string& l) { return l == "ready"; })) << mpris.Transcript();
+  LineProcess other;
+  ASSERT_NO_FATAL_FAILURE(FocusElsewhere(other));
+  Press("press btn5");
+  EXPECT_EQ(NextButtonLine(), "program button 4 (0x02000004): PlayPause to MPRIS player svplayer");
+  EXPECT_TRUE(mpris.Next([](const std::string& l) { return l == "PlayPause"; }))
+      << mpris.Transcript();
+  // A key stroke after it marks that any stroke of the media key would have arrived by now.
+  const auto spaces = [] {
+    const auto log = ReadLogLines(PlayerLog());
+    return std::count(log.begin(), log.end(), "press space mods none");
+  };
+  const auto before = spaces();
+  Press("press btn3");
+  EXPECT_EQ(NextButtonLine(), "program button 2 (0x02000002): key stroke 00000020 to svplayer");
+  ASSERT_TRUE(WaitUntil([&] { return spaces() == before + 1; }))
+      << ::testing::PrintToString(ReadLogLines(PlayerLog()));
+  for (const std::string& line : ReadLogLines(PlayerLog())) {
+    EXPECT_EQ(line.find("XF86Audio"), std::string::npos) << line;
+  }
+}
+
+// The user's layout is German: the agent types Z with the key KWin's keymap has it on (the
+// integration suite tries the symbols on Shift and AltGr).
 TEST_F(KwinE2E, WithAGermanKeymapTheStrokesTypeTheirOwnSymbols) {
   ASSERT_NO_FATAL_FAILURE(PlayerInFront());
   ASSERT_NO_FATAL_FAILURE(UseLayout("de"));
@@ -253,10 +281,6 @@ TEST_F(KwinE2E, WithAGermanKeymapTheStrokesTypeTheirOwnSymbols) {
   Press("press btn4");
   EXPECT_EQ(NextButtonLine(), "program button 3 (0x02000003): key stroke 0000005a to svplayer");
   EXPECT_TRUE(PlayerLogHas("press z mods none"))
-      << ::testing::PrintToString(ReadLogLines(PlayerLog()));
-  Press("press btn5");
-  EXPECT_EQ(NextButtonLine(), "program button 4 (0x02000004): key stroke 000000ba to svplayer");
-  EXPECT_TRUE(PlayerLogHas("press semicolon mods shift"))
       << ::testing::PrintToString(ReadLogLines(PlayerLog()));
   UseLayout("us");
 }
