@@ -51,6 +51,7 @@ KwinWindows ParseState(const QJsonObject& object) {
                              window.value("className").toString().toStdString(),
                              window.value("title").toString().toStdString(),
                              window.value("minimised").toBool(), window.value("transient").toBool(),
+                             static_cast<std::uint32_t>(window.value("x11Window").toDouble()),
                              static_cast<std::uint64_t>(window.value("activated").toDouble())});
   }
   return state;

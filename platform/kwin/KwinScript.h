@@ -24,6 +24,7 @@ struct KwinWindow {
   std::string title;
   bool minimised = false;
   bool transient = false;
+  std::uint32_t x11Window = 0;  // the X window of an XWayland window; 0 for a Wayland one
   std::uint64_t activated = 0;  // the order of its last activation; 0: never
 };
 

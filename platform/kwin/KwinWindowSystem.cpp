@@ -24,6 +24,14 @@ void KwinWindowSystem::Take(KwinWindows state) {
     ids.emplace(window.id, known != ids_.end() ? known->second : nextId_++);
   }
   ids_ = std::move(ids);
+  xwaylandClasses_.Prune([&](std::uint32_t x11Window) {
+    return std::ranges::find(state.windows, x11Window, &KwinWindow::x11Window) !=
+           state.windows.end();
+  });
+  for (KwinWindow& window : state.windows) {
+    if (window.x11Window == 0) continue;
+    if (auto original = xwaylandClasses_.ClassOf(window.x11Window)) window.className = *original;
+  }
   // Most recently activated first, then the newest of those never activated.
   std::stable_sort(state.windows.begin(), state.windows.end(),
                    [this](const KwinWindow& a, const KwinWindow& b) {

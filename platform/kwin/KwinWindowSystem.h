@@ -6,16 +6,17 @@
 
 #include "KwinScript.h"
 #include "WindowSystem.h"
+#include "XwaylandClasses.h"
 
 namespace sv {
 
-// The windows as our KWin script reports them. A window's class is KWin's resource class (the
-// app_id of a Wayland window; for an XWayland window the class of WM_CLASS, which KWin keeps in
-// lower case). The script says nothing of stacking: windows are ordered by when they were last
-// activated, most recent first, then those never activated in the order KWin lists them, newest
-// first. Each query asks the script afresh, except inside one action, whose first query does it
-// for the rest. A script that does not answer in time is loaded again, once; failing that, the
-// state it reported last stands.
+// The windows as our KWin script reports them. A window's class is its app_id, or for an
+// XWayland window the class of its WM_CLASS as XWayland has it (KWin keeps it in lower case only,
+// which serves when XWayland cannot be asked). The script says nothing of stacking: windows are
+// ordered by when they were last activated, most recent first, then those never activated in the
+// order KWin lists them, newest first. Each query asks the script afresh, except inside one action,
+// whose first query does it for the rest. A script that does not answer in time is loaded again,
+// once; failing that, the state it reported last stands.
 class KwinWindowSystem final : public WindowSystem {
  public:
   explicit KwinWindowSystem(std::unique_ptr<KwinScript> script);
@@ -41,6 +42,7 @@ class KwinWindowSystem final : public WindowSystem {
   std::string KwinId(WindowId window) const;
 
   std::unique_ptr<KwinScript> script_;
+  XwaylandClasses xwaylandClasses_;
   KwinWindows state_;
   std::map<std::string, WindowId> ids_;  // KWin's id to ours, for the windows there now
   WindowId nextId_ = 1;

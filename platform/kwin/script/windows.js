@@ -37,6 +37,7 @@ function state(serial) {
       title: String(window.caption),
       minimised: Boolean(window.minimized),
       transient: Boolean(window.transient),
+      x11Window: window.windowId ? Number(window.windowId) : 0, // XWayland's windows only
       activated: activations[idOf(window)] || 0
     });
   }

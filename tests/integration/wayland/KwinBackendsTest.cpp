@@ -323,7 +323,7 @@ TEST_F(KwinBackends, AProgramWithoutADesktopEntryIsRefusedInputAndToldWhatToInst
   EXPECT_NE(output.find("1 test"), std::string::npos) << output;
 }
 
-// KWin keeps the class of an X window in lower case.
+// KWin keeps the class of an X window in lower case: the backend reads it from XWayland.
 TEST_F(KwinBackends, AnXWaylandWindowIsListedByItsClassAndGetsTheStrokes) {
   const std::string log = Environment("SV_SESSION_HOME") + "/xwayland-client.log";
   fs::remove(log);
@@ -331,7 +331,7 @@ TEST_F(KwinBackends, AnXWaylandWindowIsListedByItsClassAndGetsTheStrokes) {
   ASSERT_TRUE(client.Started());
   const WindowId window = Listed("XWayland test window");
   ASSERT_NE(window, 0u);
-  EXPECT_EQ(windows().Describe(window)->className, "svxwaylandclient");
+  EXPECT_EQ(windows().Describe(window)->className, "SvXwaylandClient");
   ASSERT_TRUE(Focus(window));
   Type({Down(0x11), Down('K'), Up('K'), Up(0x11)});
   EXPECT_TRUE(WaitUntil(
