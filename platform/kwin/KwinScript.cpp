@@ -29,6 +29,9 @@ constexpr char kPortInterface[] = "org.sonavista.KwinScript";
 // with "wait" well before.
 constexpr std::chrono::seconds kKeepAlive(8);
 constexpr std::chrono::seconds kStartLimit(5);
+// How long KWin may take to load, start or unload a script (ms): a KWin that hangs must not hold
+// the agent for D-Bus's default 25 s.
+constexpr int kCallLimit = 2000;
 
 std::atomic<int> connectionCount{0};
 
@@ -215,7 +218,7 @@ Result<void> KwinScript::Run() {
     QDBusMessage call =
         QDBusMessage::createMethodCall(kKwinService, kScriptingPath, kScriptingInterface, method);
     call.setArguments(arguments);
-    return bus_.call(call);
+    return bus_.call(call, QDBus::Block, kCallLimit);
   };
   // A copy left by an earlier run that ended without unloading it would hold the name.
   scripting("unloadScript", {PluginName()});
@@ -227,12 +230,16 @@ Result<void> KwinScript::Run() {
   }
   loaded_ = true;
   // KWin 6 offers each script at /Scripting/ScriptN, KWin 5 at /N.
-  QDBusMessage run = bus_.call(QDBusMessage::createMethodCall(
-      kKwinService, QStringLiteral("/Scripting/Script%1").arg(id.value()), "org.kde.kwin.Script",
-      "run"));
+  QDBusMessage run =
+      bus_.call(QDBusMessage::createMethodCall(
+                    kKwinService, QStringLiteral("/Scripting/Script%1").arg(id.value()),
+                    "org.kde.kwin.Script", "run"),
+                QDBus::Block, kCallLimit);
   if (run.type() == QDBusMessage::ErrorMessage) {
-    run = bus_.call(QDBusMessage::createMethodCall(
-        kKwinService, QStringLiteral("/%1").arg(id.value()), "org.kde.kwin.Script", "run"));
+    run = bus_.call(
+        QDBusMessage::createMethodCall(kKwinService, QStringLiteral("/%1").arg(id.value()),
+                                       "org.kde.kwin.Script", "run"),
+        QDBus::Block, kCallLimit);
   }
   if (run.type() == QDBusMessage::ErrorMessage) {
     return Error{"KWin did not start the window script: " + run.errorMessage().toStdString()};
@@ -251,7 +258,7 @@ KwinScript::~KwinScript() {
     QDBusMessage unload = QDBusMessage::createMethodCall(kKwinService, kScriptingPath,
                                                          kScriptingInterface, "unloadScript");
     unload.setArguments({PluginName()});
-    bus_.call(unload);
+    bus_.call(unload, QDBus::Block, kCallLimit);
   }
   bus_.unregisterObject(kPortPath);
   thread_.quit();
