@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: scripts/with-test-services.sh [--no-window-manager | --no-tray | --wayland] COMMAND [ARGUMENT...]
+# Usage: scripts/with-test-services.sh [--no-window-manager | --no-tray | --wayland | --gnome] COMMAND [ARGUMENT...]
 #
 # Runs COMMAND with private test services and returns its exit status:
 #   - a virtual X display (Xvfb) with the openbox window manager (left out with
@@ -25,6 +25,8 @@
 #                                      X clients; Wayland clients may be anyone's)
 #   SV_SESSION_HOME                    that user's home for this run
 #   DBUS_SESSION_BUS_ADDRESS           the session bus, run as the session user
+# With --gnome the session is a headless GNOME Shell instead of sway, the same way (see
+# scripts/test-sessions/gnome.sh; no SWAYSOCK).
 # The session bus belongs to the session user, so that its programs (a tray, a player) may use
 # it; root may use it too. The system bus, its logind mock and PulseAudio are as without it.
 # Every service waits until it answers (bounded deadlines, no fixed sleeps), and exactly the
@@ -40,11 +42,20 @@ set -uo pipefail
 window_manager=yes
 tray=yes
 wayland=no
+compositor=sway
 case "${1:-}" in
   --wayland)
     window_manager=no
     tray=no
     wayland=yes
+    shift
+    ;;
+  --gnome)
+    window_manager=no
+    tray=no
+    wayland=yes
+    compositor=gnome
+    source "$(dirname "${BASH_SOURCE[0]}")/test-sessions/gnome.sh"
     shift
     ;;
   --no-window-manager)
@@ -58,7 +69,7 @@ case "${1:-}" in
     ;;
 esac
 if [[ $# -eq 0 ]]; then
-  echo "usage: $0 [--no-window-manager | --no-tray | --wayland] COMMAND [ARGUMENT...]" >&2
+  echo "usage: $0 [--no-window-manager | --no-tray | --wayland | --gnome] COMMAND [ARGUMENT...]" >&2
   exit 2
 fi
 
@@ -292,7 +303,7 @@ if [[ $wayland == yes ]]; then
   prepare_session_user
   start_audio
   start_dbus
-  start_sway
+  "start_$compositor"
   "$@"
   exit
 fi

@@ -1,5 +1,6 @@
 #include "SessionBackends.h"
 
+#include "GnomeSession.h"
 #include "WlrootsSession.h"
 #include "X11Session.h"
 
@@ -12,6 +13,7 @@ namespace {
 // (listed in platform/CMakeLists.txt) and a line here.
 constexpr SessionBackend kSessionBackends[] = {
     {"wlroots", OpenWlrootsSession},
+    {"gnome", OpenGnomeSession},
     {"x11", OpenX11Session},
 };
 
