@@ -9,11 +9,13 @@ namespace sv {
 namespace {
 
 // A backend for a kind of Wayland session comes before X11, which serves every session (on
-// Wayland only XWayland's windows) and so comes last. A new backend is a folder of its own
+// Wayland only XWayland's windows) and so comes last. GNOME Shell comes before wlroots: it is
+// told by its name on the session bus, while wlroots takes any compositor as its kind and would
+// list what GNOME's compositor lacks of its protocols. A new backend is a folder of its own
 // (listed in platform/CMakeLists.txt) and a line here.
 constexpr SessionBackend kSessionBackends[] = {
-    {"wlroots", OpenWlrootsSession},
     {"gnome", OpenGnomeSession},
+    {"wlroots", OpenWlrootsSession},
     {"x11", OpenX11Session},
 };
 
