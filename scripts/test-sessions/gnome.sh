@@ -9,12 +9,24 @@
 # the middle of the screen, where tests click. The Shell starts with
 # the overview open; tests close it (activating a window or pressing Escape does).
 # Exported: WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DISPLAY and XAUTHORITY (XWayland), XDG_CURRENT_DESKTOP,
-# XDG_SESSION_TYPE, GSETTINGS_BACKEND (keyfile: the settings live in the user's home), SV_SESSION_USER,
-# SV_SESSION_HOME.
+# XDG_SESSION_TYPE, SV_SESSION_USER, SV_SESSION_HOME.
 
 gnome_settings() {
+  "${as_session[@]}" "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS" gsettings "$@"
+}
+
+has_dconf() {
+  gdbus introspect --session -d ca.desrt.dconf -o /ca/desrt/dconf/Writer/user
+}
+
+# The settings live in dconf, as on a desktop, which its service writes for every program of the
+# session; the private bus starts no services by itself.
+start_dconf() {
+  local log="$work/dconf.log"
   "${as_session[@]}" "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS" \
-    "XDG_CONFIG_HOME=$SV_SESSION_HOME/.config" GSETTINGS_BACKEND=keyfile gsettings "$@"
+    /usr/libexec/dconf-service >"$log" 2>&1 &
+  remember $!
+  wait_until 15 $! has_dconf || fail "the dconf service did not start" "$log"
 }
 
 # The Shell owns its bus name before its interfaces are there: ready once it tells its version.
@@ -32,6 +44,7 @@ xwayland_arguments() {
 start_gnome() {
   local log="$work/gnome-shell.log"
   local data="$SV_SESSION_HOME/.local/share"
+  start_dconf
   if [[ -n ${SV_GNOME_EXTENSION_DIR:-} ]]; then
     local uuid
     uuid=$(basename "$SV_GNOME_EXTENSION_DIR")
@@ -47,8 +60,7 @@ start_gnome() {
   # The Shell wants a system bus it may use; the private one lets in only root.
   start_bus shell-system "$session_runtime" "${as_session[@]}"
   "${as_session[@]}" "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS" \
-    "DBUS_SYSTEM_BUS_ADDRESS=$bus_address" "XDG_CONFIG_HOME=$SV_SESSION_HOME/.config" \
-    GSETTINGS_BACKEND=keyfile XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME \
+    "DBUS_SYSTEM_BUS_ADDRESS=$bus_address" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME \
     gnome-shell --wayland --headless --virtual-monitor 1280x720 >"$log" 2>&1 &
   local shell=$!
   remember $shell
@@ -64,5 +76,4 @@ start_gnome() {
   wait_until 15 $shell "${as_session[@]}" "XAUTHORITY=$XAUTHORITY" xdpyinfo -display "$DISPLAY" ||
     fail "XWayland did not start" "$log"
   export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
-  export GSETTINGS_BACKEND=keyfile
 }

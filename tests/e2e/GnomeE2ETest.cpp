@@ -261,4 +261,32 @@ TEST_F(GnomeE2E, TheRemotesMouseMovesThePointerAndClicks) {
       << ::testing::PrintToString(ReadLogLines(PlayerLog()));
 }
 
+// A media key goes to the player's MPRIS interface on the session bus while another native
+// window has the focus; the player's window is found by its app_id all the same.
+TEST_F(GnomeE2E, AMediaKeyReachesTheMprisPlayerOfANativeWindowWithoutTheFocus) {
+  install_.PutConfigFile(
+      "mapping.txt",
+      "Multi-Media Control Map File\r\n\r\n"
+      "000App_Name = Test player\r\nApp_Class = svplayer\r\nApp_File = svplayer\r\n"
+      "Play_ACTION = 000000b3\r\nStop_ACTION = 000000b2\r\nPause_ACTION = 00000020\r\n"
+      "Back_ACTION = 00000025\r\nNext_ACTION = 00000027\r\n\r\n- END -\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  LineProcess other;
+  ASSERT_NO_FATAL_FAILURE(StartPlayerThenFocusElsewhere(other));
+  LineProcess player;
+  ASSERT_TRUE(player.Start(SV_MPRIS_PLAYER, {"svplayer", "Test player", "svplayer"}));
+  ASSERT_TRUE(player.Next(Is("ready"))) << player.Transcript();
+
+  Press("press btn1");
+  EXPECT_EQ(NextButtonLine(), "program button 0 (0x02000000): PlayPause to MPRIS player svplayer");
+  EXPECT_TRUE(player.Next(Is("PlayPause"))) << player.Transcript();
+  // A key stroke after it marks that any stroke of the media key would have arrived by now.
+  Press("press btn3");
+  EXPECT_EQ(NextButtonLine(), "program button 2 (0x02000002): key stroke 00000020 to svplayer");
+  EXPECT_TRUE(LogHas(PlayerLog(), "press space mods none"));
+  for (const std::string& line : ReadLogLines(PlayerLog())) {
+    EXPECT_EQ(line.find("XF86Audio"), std::string::npos) << line;
+  }
+}
+
 }  // namespace

@@ -53,6 +53,8 @@ const MAX_KNOWN_CALLERS = 64;
 
 // Longer than the overview's hiding animation.
 const OVERVIEW_WAIT_MS = 1000;
+const POINTER_WAIT_MS = 100;
+const POINTER_POLL_MS = 1;
 
 function now() {
   return GLib.get_monotonic_time();
@@ -106,8 +108,9 @@ var Bridge = class Bridge {
             pressed[i] ? Clutter.KeyState.PRESSED : Clutter.KeyState.RELEASED));
         return null;
       }),
-      MovePointerAsync: guarded((x, y) => {
+      MovePointerAsync: guarded(async (x, y) => {
         this._pointer.notify_absolute_motion(now(), x, y);
+        await this._pointerArrived(Math.round(x), Math.round(y));
         return null;
       }),
       PointerButtonAsync: guarded((button, pressed) => {
@@ -120,6 +123,27 @@ var Bridge = class Bridge {
         return new GLib.Variant('(ii)', [x, y]);
       }),
     };
+  }
+
+  // The motion reaches the Shell's idea of the pointer a little later (mutter handles input on
+  // a thread of its own): the answer waits for it, so that a caller that asks where the pointer
+  // is next learns where it went. A position off the screen is never reached: then it waits no
+  // longer than POINTER_WAIT_MS.
+  _pointerArrived(x, y) {
+    return new Promise(resolve => {
+      let waited = 0;
+      const check = () => {
+        const [atX, atY] = global.get_pointer();
+        if ((atX === x && atY === y) || waited >= POINTER_WAIT_MS) {
+          resolve();
+          return GLib.SOURCE_REMOVE;
+        }
+        waited += POINTER_POLL_MS;
+        return GLib.SOURCE_CONTINUE;
+      };
+      if (check() === GLib.SOURCE_CONTINUE)
+        GLib.timeout_add(GLib.PRIORITY_DEFAULT, POINTER_POLL_MS, check);
+    });
   }
 
   _checkCaller(invocation, proceed) {

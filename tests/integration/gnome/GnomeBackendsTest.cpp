@@ -32,6 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string g_client;      // the native client, where the session user may run it
+std::string g_xclient;     // the X client, likewise
 std::string g_rootAnswer;  // what the extension said to root
 
 std::string Output(const std::string& command) {
@@ -275,6 +276,22 @@ TEST_F(GnomeWithoutExtension, StrokesAndThePointerGoThroughTheRemoteDesktop) {
   ExpectClicksWhereTold(*session.input, player);
 }
 
+TEST_F(GnomeWithoutExtension, FindsXWaylandWindowsOnly) {
+  Client native("svplayer", "Native player");
+  LineProcess x;
+  const std::string log = std::string(std::getenv("HOME")) + "/xplayer.log";
+  ASSERT_TRUE(x.Start(g_xclient, {"svxplayer", "XWayland player", log}));
+  SessionServices session = OpenGnomeSession(false);
+  ASSERT_TRUE(session.status && session.windows);
+  WindowId window = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (window = session.windows->FindByTitle("XWayland player")) != 0; }, 10s));
+  const auto facts = session.windows->Describe(window);
+  ASSERT_TRUE(facts);
+  EXPECT_EQ(facts->className, "svxplayer");
+  EXPECT_EQ(session.windows->FindByTitle("Native player"), 0u);
+}
+
 TEST_F(GnomeWithoutExtension, TheRemoteDesktopSessionEndsWhenIdle) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   RemoteDesktop remote(bus, ScreenSize, 50ms);
@@ -311,12 +328,14 @@ TEST_F(GnomeWithoutExtension, TheRemoteDesktopSessionEndsWhenIdle) {
 // that user may run.
 int main(int argc, char** argv) {
   sv::g_client = SV_WAYLAND_CLIENT;
+  sv::g_xclient = SV_TEST_CLIENT;
   const char* user = std::getenv("SV_SESSION_USER");
   if (getuid() == 0 && user != nullptr) {
     sv::g_rootAnswer = sv::Output(
         "gdbus call --session -d org.sonavista.Shell -o /org/sonavista/Shell "
         "-m org.sonavista.Shell1.ListWindows 2>&1");
     sv::g_client = RunnableBySessionUser(SV_WAYLAND_CLIENT);
+    sv::g_xclient = RunnableBySessionUser(SV_TEST_CLIENT);
     const std::string ids = sv::Output(std::string("id -u ") + user + " && id -g " + user);
     uid_t uid = 0;
     gid_t gid = 0;
