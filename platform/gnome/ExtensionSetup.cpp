@@ -60,6 +60,13 @@ std::string FormatStringArray(const std::vector<std::string>& items) {
 }
 
 Result<ExtensionEnabling> EnableShellExtension(QDBusConnection bus) {
+  // Turning an extension off in GNOME's Extensions app lists it here; enabling it would undo that.
+  auto disabled = Gsettings({"get", "org.gnome.shell", "disabled-extensions"});
+  if (!disabled) return disabled.error();
+  const std::vector<std::string> off = ParseStringArray(*disabled);
+  if (std::find(off.begin(), off.end(), kShellExtensionUuid) != off.end()) {
+    return ExtensionEnabling::TurnedOff;
+  }
   QDBusMessage call = QDBusMessage::createMethodCall(
       "org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Extensions", "EnableExtension");
   call.setArguments({QString(kShellExtensionUuid)});

@@ -30,27 +30,32 @@ std::optional<Size> QtScreenSize() {
 
 // What the user must know while the extension is not running, after trying to enable it.
 std::string ExtensionProblem(const Result<ExtensionEnabling>& enabling) {
+  const std::string extension =
+      std::string("the agent's GNOME Shell extension ") + kShellExtensionUuid;
   const std::string meanwhile =
-      ": until then key strokes and the mouse go through mutter's remote desktop (the Shell "
-      "shows its screen-sharing icon while they are sent), and windows are found and brought "
-      "forward only if they run on XWayland";
+      "key strokes and the mouse go through mutter's remote desktop (the Shell shows its "
+      "screen-sharing icon while they are sent), and windows are found and brought forward only "
+      "if they run on XWayland";
   if (!enabling) {
-    return "cannot enable the agent's GNOME Shell extension (" + enabling.error().message + ")" +
-           meanwhile;
+    return "cannot enable " + extension + " (" + enabling.error().message + "): " + meanwhile;
   }
   switch (*enabling) {
     case ExtensionEnabling::LoadedNow:
       return {};
     case ExtensionEnabling::ForNextLogIn:
-      return std::string("the agent's GNOME Shell extension ") + kShellExtensionUuid +
-             " is enabled now; GNOME Shell loads it at log-in: log out and in once" + meanwhile;
+      return extension +
+             " is enabled now; GNOME Shell loads it at log-in: log out and in once. Until then " +
+             meanwhile;
     case ExtensionEnabling::AlreadyForLogIn:
+      return extension +
+             " is enabled but not running (GNOME Shell loads it at log-in: log out and in once; "
+             "is it installed, and are extensions allowed?). Until then " +
+             meanwhile;
+    case ExtensionEnabling::TurnedOff:
       break;
   }
-  return std::string("the agent's GNOME Shell extension ") + kShellExtensionUuid +
-         " is enabled but not running (GNOME Shell loads it at log-in: log out and in once; "
-         "is it installed, and are extensions allowed?)" +
-         meanwhile;
+  return extension + " is turned off (turn it on in GNOME's Extensions app or with " +
+         "`gnome-extensions enable " + kShellExtensionUuid + "`): " + meanwhile;
 }
 
 }  // namespace

@@ -248,18 +248,36 @@ class GnomeWithoutExtension : public ::testing::Test {
 };
 
 TEST_F(GnomeWithoutExtension, EnablesTheExtensionAndSaysThatALogOutIsNeeded) {
+  // The user's other extensions stay enabled.
+  Output("gsettings set org.gnome.shell enabled-extensions \"['other@example.org']\"");
+  Output("gsettings reset org.gnome.shell disabled-extensions");
   const SessionServices first = OpenGnomeSession(false);
   ASSERT_TRUE(first.status) << first.status.error().message;
   ASSERT_EQ(first.problems.size(), 1u);
   EXPECT_NE(first.problems[0].find("is enabled now"), std::string::npos) << first.problems[0];
   EXPECT_NE(first.problems[0].find("log out and in once"), std::string::npos);
-  EXPECT_NE(Output("gsettings get org.gnome.shell enabled-extensions").find(kShellExtensionUuid),
-            std::string::npos);
+  EXPECT_EQ(Output("gsettings get org.gnome.shell enabled-extensions"),
+            std::string("['other@example.org', '") + kShellExtensionUuid + "']\n");
 
   const SessionServices again = OpenGnomeSession(false);
   ASSERT_EQ(again.problems.size(), 1u);
   EXPECT_NE(again.problems[0].find("is enabled but not running"), std::string::npos)
       << again.problems[0];
+}
+
+// Turned off in GNOME's Extensions app: it stays off, and the user learns how to turn it on.
+TEST_F(GnomeWithoutExtension, LeavesTheExtensionOffWhenTheUserTurnedItOff) {
+  Output("gsettings reset org.gnome.shell enabled-extensions");
+  Output(std::string("gsettings set org.gnome.shell disabled-extensions \"['") +
+         kShellExtensionUuid + "']\"");
+  const SessionServices session = OpenGnomeSession(false);
+  Output("gsettings reset org.gnome.shell disabled-extensions");
+  ASSERT_TRUE(session.status) << session.status.error().message;
+  ASSERT_EQ(session.problems.size(), 1u);
+  EXPECT_NE(session.problems[0].find("is turned off"), std::string::npos) << session.problems[0];
+  EXPECT_NE(session.problems[0].find("gnome-extensions enable"), std::string::npos);
+  EXPECT_EQ(Output("gsettings get org.gnome.shell enabled-extensions").find(kShellExtensionUuid),
+            std::string::npos);
 }
 
 TEST_F(GnomeWithoutExtension, StrokesAndThePointerGoThroughTheRemoteDesktop) {
