@@ -1,7 +1,8 @@
 #include "GnomeSession.h"
 
+#include <QApplication>
 #include <QDBusConnectionInterface>
-#include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 
 #include "ExtensionSetup.h"
@@ -58,6 +59,21 @@ std::string ExtensionProblem(const Result<ExtensionEnabling>& enabling) {
          "`gnome-extensions enable " + kShellExtensionUuid + "`): " + meanwhile;
 }
 
+// The one time the extension is enabled, a program with windows says so in one too: the user of
+// a program started from the desktop sees no standard error. The box does not wait for an answer.
+void ShowLogInNotice() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+  auto* box = new QMessageBox(
+      QMessageBox::Information, "Sonavista",
+      "Sonavista has turned on its GNOME Shell extension, which lets the remote reach every "
+      "window.\n\nGNOME loads extensions when you log in: log out and log in once.\n\nUntil "
+      "then the remote's keys still work, and GNOME shows its screen-sharing icon while they "
+      "are sent; players are found and brought forward only if they run on XWayland.");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->show();
+}
+
 }  // namespace
 
 SessionServices OpenGnomeSession(bool withInput) {
@@ -79,7 +95,9 @@ SessionServices OpenGnomeSession(bool withInput) {
   }
   auto shell = std::make_shared<ShellExtension>(bus);
   if (!shell->Present()) {
-    const std::string problem = ExtensionProblem(EnableShellExtension(bus));
+    const Result<ExtensionEnabling> enabling = EnableShellExtension(bus);
+    if (enabling && *enabling == ExtensionEnabling::ForNextLogIn) ShowLogInNotice();
+    const std::string problem = ExtensionProblem(enabling);
     if (!problem.empty()) {
       services.problems.push_back(problem);
       services.description =
