@@ -156,6 +156,7 @@ class GnomeE2E : public ::testing::Test {
     ASSERT_TRUE(other.Start(client_, {"svelsewhere", "Somewhere else"}));
     ASSERT_TRUE(other.Next(Is("mapped"), 10s)) << other.Transcript();
     ASSERT_TRUE(ActivateWindowOf("svelsewhere"));
+    ASSERT_TRUE(other.Next(Is("focus in"), 10s)) << other.Transcript();
   }
 
   void Press(const std::string& script) { remote_.Write("raw 00\n" + script + "\n"); }

@@ -189,18 +189,24 @@ var Bridge = class Bridge {
     ]);
   }
 
-  // Answers once the window is active and the overview, which would take the keys sent next,
-  // has gone (activating leaves it).
+  // The overview takes the keys while it is shown, and a window focused meanwhile does not get
+  // them when it goes: it is left first, and the window activated once it has gone.
   async _activate(id) {
-    const window = this._find(id);
+    let window = this._find(id);
     if (!window)
       return false;
+    const overview = this._main.overview;
+    if (overview.visible) {
+      const hidden = this._overviewHidden(overview);
+      overview.hide();
+      await hidden;
+      window = this._find(id);
+      if (!window)
+        return false;
+    }
     if (window.minimized)
       window.unminimize();
-    const overview = this._main.overview;
-    const hidden = overview.visible ? this._overviewHidden(overview) : null;
     this._main.activateWindow(window, global.get_current_time());
-    await hidden;
     return true;
   }
 

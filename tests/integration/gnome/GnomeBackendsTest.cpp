@@ -133,6 +133,15 @@ class GnomeWithExtension : public ::testing::Test {
     ASSERT_TRUE(session_.input && session_.windows);
   }
 
+  // Gives the window the focus as a user's click would, and waits until the client has it: a
+  // window just mapped takes the focus once the Shell shows it, which could come after an
+  // activation of another window otherwise.
+  void FocusOn(Client& client, WindowId window) {
+    session_.windows->Activate(window);
+    ASSERT_TRUE(session_.windows->WaitForFocus(window, 5s));
+    ASSERT_TRUE(client.GetsFocus()) << client.process.Transcript();
+  }
+
   // The window listed with this class; 0 when there is none.
   WindowId WindowOf(const std::string& className) {
     WindowAction action(*session_.windows);
@@ -173,6 +182,7 @@ TEST_F(GnomeWithExtension, StrokesReachThePlayerEachTimeAnotherWindowHadTheFocus
   Client other("svother", "Other window");
   const WindowId playerWindow = WindowOf("svplayer"), otherWindow = WindowOf("svother");
   ASSERT_TRUE(playerWindow && otherWindow);
+  ASSERT_NO_FATAL_FAILURE(FocusOn(other, otherWindow));
   for (const Stroke& stroke : kStrokes) {
     SCOPED_TRACE(stroke.arrives);
     session_.windows->Activate(otherWindow);
@@ -191,6 +201,7 @@ TEST_F(GnomeWithExtension, ActivatingRestoresAMinimisedWindow) {
   Client other("svother", "Other window");
   const WindowId window = WindowOf("svplayer");
   ASSERT_NE(window, 0u);
+  ASSERT_NO_FATAL_FAILURE(FocusOn(other, WindowOf("svother")));
   ASSERT_TRUE(shell_->SetMinimised(window, true).value());
   EXPECT_EQ(session_.windows->IsMinimised(window), true);
 
@@ -206,7 +217,7 @@ TEST_F(GnomeWithExtension, ActivatingLeavesTheOverview) {
   Client player("svplayer", "Test player");
   const WindowId window = WindowOf("svplayer");
   ASSERT_NE(window, 0u);
-  ASSERT_TRUE(player.GetsFocus());
+  ASSERT_NO_FATAL_FAILURE(FocusOn(player, window));
   // The Super key opens the overview, where keys would go into its search field.
   session_.input->SendKeys(Chord({kLeftWindows}));
   ASSERT_TRUE(WaitUntil(OverviewActive, 5s));
