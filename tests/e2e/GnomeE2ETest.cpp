@@ -92,13 +92,12 @@ std::optional<Point> ShellPointer() {
   return Point{std::stoi(match[1]), std::stoi(match[2])};
 }
 
-class GnomeE2E : public ::testing::Test {
+// The agent's installation and its run on the session; GnomeE2E with the extension loaded,
+// GnomeFirstRunE2E without it.
+class GnomeSessionE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(WaylandSocket().empty()) << "run under with-test-services.sh --gnome";
-    const std::string listed = CallShell("ListWindows");
-    ASSERT_EQ(listed.find("Error"), std::string::npos)
-        << "the Shell extension must run: " << listed;
     install_.PutBundledConfig();
     install_.PutConfigFile("mapping.txt", kTestPlayersMapping);
     install_.PutConfigFile("device.txt",
@@ -180,6 +179,16 @@ class GnomeE2E : public ::testing::Test {
   std::string client_;
 };
 
+class GnomeE2E : public GnomeSessionE2E {
+ protected:
+  void SetUp() override {
+    const std::string listed = CallShell("ListWindows");
+    ASSERT_EQ(listed.find("Error"), std::string::npos)
+        << "the Shell extension must run: " << listed;
+    GnomeSessionE2E::SetUp();
+  }
+};
+
 TEST_F(GnomeE2E, TheAgentChoosesTheGnomeBackendAndSaysSo) {
   ASSERT_NO_FATAL_FAILURE(StartAgent());
   const auto& lines = agent_.Lines();
@@ -187,6 +196,10 @@ TEST_F(GnomeE2E, TheAgentChoosesTheGnomeBackendAndSaysSo) {
                       "key strokes, mouse and windows: GNOME Shell (the agent's Shell extension)"),
             lines.end())
       << agent_.Transcript();
+  // Nothing about the protocols of other compositors, which GNOME's does not need.
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("this Wayland compositor offers no"), std::string::npos) << line;
+  }
 }
 
 TEST_F(GnomeE2E, TheApplicationKeyRaisesTheNativePlayerAlsoFromMinimisedWithoutASecondCopy) {
@@ -288,6 +301,33 @@ TEST_F(GnomeE2E, AMediaKeyReachesTheMprisPlayerOfANativeWindowWithoutTheFocus) {
   for (const std::string& line : ReadLogLines(PlayerLog())) {
     EXPECT_EQ(line.find("XF86Audio"), std::string::npos) << line;
   }
+}
+
+using GnomeFirstRunE2E = GnomeSessionE2E;
+
+// Installed, not yet loaded by the Shell: the agent enables the extension, says that one log-in
+// is needed, and goes through mutter's remote desktop and XWayland meanwhile.
+TEST_F(GnomeFirstRunE2E, TheAgentEnablesTheExtensionAndSaysThatALogInIsNeeded) {
+  ASSERT_NE(CallShell("ListWindows").find("ServiceUnknown"), std::string::npos)
+      << "run without the extension";
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  const auto& lines = agent_.Lines();
+  const auto notice = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with(
+        "sonavista: the agent's GNOME Shell extension sonavista-shell@sonavista "
+        "is enabled now; GNOME Shell loads it at log-in: log out and in once.");
+  });
+  EXPECT_NE(notice, lines.end()) << agent_.Transcript();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "key strokes, mouse and windows: GNOME Shell (mutter's remote desktop until "
+                      "the agent's Shell extension is loaded; XWayland's windows)"),
+            lines.end())
+      << agent_.Transcript();
+  const std::vector<std::string> get =
+      AsSessionUser({"/usr/bin/gsettings", "get", "org.gnome.shell", "enabled-extensions"});
+  EXPECT_NE(
+      RunProgram(get.front(), {get.begin() + 1, get.end()}).out.find("sonavista-shell@sonavista"),
+      std::string::npos);
 }
 
 }  // namespace
