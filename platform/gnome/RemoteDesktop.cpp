@@ -58,6 +58,7 @@ Result<void> RemoteDesktop::CallSession(const QString& method, const QVariantLis
   if (reply.errorName() == "org.freedesktop.DBus.Error.UnknownObject" ||
       reply.errorName() == "org.freedesktop.DBus.Error.UnknownMethod") {
     session_.clear();
+    pointer_.reset();
   }
   return CallError(method.toStdString(), reply);
 }
@@ -71,10 +72,21 @@ void RemoteDesktop::Stop() {
   pointer_.reset();
 }
 
-Result<void> RemoteDesktop::SendKeys(std::span<const KeysymEvent> keys) {
+Result<void> RemoteDesktop::FirstCall(const QString& method, const QVariantList& arguments) {
   if (auto session = EnsureSession(); !session) return session;
-  for (const KeysymEvent& key : keys) {
-    auto sent = CallSession("NotifyKeyboardKeysym", {uint(key.keysym), key.pressed});
+  auto sent = CallSession(method, arguments);
+  if (sent || !session_.isEmpty()) return sent;
+  // The user stopped the session from the Shell's menu: nothing of it arrived, so it goes again
+  // in a new one.
+  if (auto session = EnsureSession(); !session) return session;
+  return CallSession(method, arguments);
+}
+
+Result<void> RemoteDesktop::SendKeys(std::span<const KeysymEvent> keys) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const QVariantList arguments = {uint(keys[i].keysym), keys[i].pressed};
+    auto sent = i == 0 ? FirstCall("NotifyKeyboardKeysym", arguments)
+                       : CallSession("NotifyKeyboardKeysym", arguments);
     if (!sent) return sent;
   }
   return {};
@@ -83,27 +95,31 @@ Result<void> RemoteDesktop::SendKeys(std::span<const KeysymEvent> keys) {
 Result<void> RemoteDesktop::MovePointer(Point position) {
   lastSet_ = position;
   lastSetKnown_ = true;
-  if (auto session = EnsureSession(); !session) return session;
   const std::optional<Size> screen = screenSize_();
   if (!screen) return Error{"mutter's remote desktop: the screen's size is not known"};
   // Mutter keeps the pointer on the screen: so does the position counted here.
   position.x = std::clamp(position.x, 0, screen->width - 1);
   position.y = std::clamp(position.y, 0, screen->height - 1);
-  if (!pointer_) {
-    auto moved = CallSession("NotifyPointerMotionRelative", {kToCorner, kToCorner});
-    if (!moved) return moved;
-    pointer_ = Point{screen->width - 1, screen->height - 1};
+  if (auto session = EnsureSession(); !session) return session;
+  if (pointer_) {
+    auto moved = CallSession("NotifyPointerMotionRelative",
+                             {double(position.x - pointer_->x), double(position.y - pointer_->y)});
+    if (moved) pointer_ = position;
+    if (moved || !session_.isEmpty()) return moved;
+    // The session was gone: a new one starts from the corner.
+    if (auto session = EnsureSession(); !session) return session;
   }
-  auto moved = CallSession("NotifyPointerMotionRelative",
-                           {double(position.x - pointer_->x), double(position.y - pointer_->y)});
+  auto moved = CallSession("NotifyPointerMotionRelative", {kToCorner, kToCorner});
   if (!moved) return moved;
-  pointer_ = position;
-  return {};
+  pointer_ = Point{screen->width - 1, screen->height - 1};
+  moved = CallSession("NotifyPointerMotionRelative",
+                      {double(position.x - pointer_->x), double(position.y - pointer_->y)});
+  if (moved) pointer_ = position;
+  return moved;
 }
 
 Result<void> RemoteDesktop::PointerButton(std::uint32_t button, bool pressed) {
-  if (auto session = EnsureSession(); !session) return session;
-  return CallSession("NotifyPointerButton", {int(button), pressed});
+  return FirstCall("NotifyPointerButton", {int(button), pressed});
 }
 
 Point RemoteDesktop::PointerPosition() const {

@@ -41,6 +41,8 @@ class RemoteDesktop {
  private:
   Result<void> EnsureSession();
   Result<void> CallSession(const QString& method, const QVariantList& arguments);
+  // The first call of a stroke, in a new session again when the one open was gone.
+  Result<void> FirstCall(const QString& method, const QVariantList& arguments);
   void Stop();
 
   QDBusConnection bus_;

@@ -321,6 +321,33 @@ TEST_F(GnomeWithoutExtension, FindsXWaylandWindowsOnly) {
   EXPECT_EQ(session.windows->FindByTitle("Native player"), 0u);
 }
 
+// The Shell's indicator stops the session from outside: the next stroke opens a new one, and
+// arrives.
+TEST_F(GnomeWithoutExtension, AStrokeAfterTheSessionWasStoppedGoesThroughANewOne) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  // A headless seat has a keyboard only while a virtual one is there: with the session's gone,
+  // windows would lose the keyboard. This one stands for the keyboard of a real desktop.
+  RemoteDesktop keyboard(bus, ScreenSize, 60s);
+  const KeysymEvent shift[] = {{0xffe1, true}, {0xffe1, false}};
+  ASSERT_TRUE(keyboard.SendKeys(shift));
+  RemoteDesktop remote(bus, ScreenSize, 10s);
+  const KeysymEvent escape[] = {{0xff1b, true}, {0xff1b, false}};
+  ASSERT_TRUE(remote.SendKeys(escape));  // leaves the overview
+  ASSERT_TRUE(WaitUntil([] { return !OverviewActive(); }, 5s));
+  Client player("svplayer", "Test player");
+  ASSERT_TRUE(player.GetsFocus());
+  const QString stopped = remote.SessionPath();
+  const QDBusMessage stop = bus.call(QDBusMessage::createMethodCall(
+      "org.gnome.Mutter.RemoteDesktop", stopped, "org.gnome.Mutter.RemoteDesktop.Session", "Stop"));
+  ASSERT_EQ(stop.type(), QDBusMessage::ReplyMessage) << stop.errorMessage().toStdString();
+
+  const KeysymEvent space[] = {{0x20, true}, {0x20, false}};
+  const Result<void> sent = remote.SendKeys(space);
+  ASSERT_TRUE(sent) << sent.error().message;
+  EXPECT_TRUE(player.Printed("press space mods none")) << player.process.Transcript();
+  EXPECT_NE(remote.SessionPath(), stopped);
+}
+
 TEST_F(GnomeWithoutExtension, TheRemoteDesktopSessionEndsWhenIdle) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   RemoteDesktop remote(bus, ScreenSize, 50ms);
