@@ -65,6 +65,8 @@ var Bridge = class Bridge {
     this._main = main;
     this._uid = new Gio.Credentials().get_unix_user();
     this._callers = new Set();
+    // sender → {keysyms it holds down, the watch on its name}
+    this._holders = new Map();
   }
 
   enable() {
@@ -78,6 +80,8 @@ var Bridge = class Bridge {
   }
 
   disable() {
+    for (const sender of [...this._holders.keys()])
+      this._releaseKeysOf(sender);
     Gio.bus_unown_name(this._name);
     this._object.unexport();
     this._object = null;
@@ -90,7 +94,7 @@ var Bridge = class Bridge {
   _methods() {
     const guarded = handler => (parameters, invocation) => {
       this._checkCaller(invocation, () => {
-        new Promise(resolve => resolve(handler(...parameters))).then(
+        new Promise(resolve => resolve(handler(...parameters, invocation.get_sender()))).then(
             value => invocation.return_value(value),
             error => invocation.return_dbus_error('org.sonavista.Shell1.Error.Failed',
                 String(error)));
@@ -101,11 +105,10 @@ var Bridge = class Bridge {
       ActivateAsync: guarded(async id => new GLib.Variant('(b)', [await this._activate(id)])),
       SetMinimisedAsync: guarded((id, minimised) =>
         new GLib.Variant('(b)', [this._setMinimised(id, minimised)])),
-      SendKeysAsync: guarded((keysyms, pressed) => {
+      SendKeysAsync: guarded((keysyms, pressed, sender) => {
         if (keysyms.length !== pressed.length)
           throw new Error('as many key states as keys are needed');
-        keysyms.forEach((keysym, i) => this._keyboard.notify_keyval(now(), keysym,
-            pressed[i] ? Clutter.KeyState.PRESSED : Clutter.KeyState.RELEASED));
+        keysyms.forEach((keysym, i) => this._sendKey(sender, keysym, pressed[i]));
         return null;
       }),
       MovePointerAsync: guarded(async (x, y) => {
@@ -123,6 +126,36 @@ var Bridge = class Bridge {
         return new GLib.Variant('(ii)', [x, y]);
       }),
     };
+  }
+
+  // Keys a caller holds down are let go when it leaves the bus (it ended, or crashed), so that no
+  // modifier stays held for the user.
+  _sendKey(sender, keysym, pressed) {
+    this._keyboard.notify_keyval(now(), keysym,
+        pressed ? Clutter.KeyState.PRESSED : Clutter.KeyState.RELEASED);
+    let holder = this._holders.get(sender);
+    if (pressed && !holder) {
+      const watch = Gio.bus_watch_name_on_connection(Gio.DBus.session, sender,
+          Gio.BusNameWatcherFlags.NONE, null, () => this._releaseKeysOf(sender));
+      holder = {keysyms: new Set(), watch};
+      this._holders.set(sender, holder);
+    }
+    if (!holder)
+      return;
+    if (pressed)
+      holder.keysyms.add(keysym);
+    else
+      holder.keysyms.delete(keysym);
+  }
+
+  _releaseKeysOf(sender) {
+    const holder = this._holders.get(sender);
+    if (!holder)
+      return;
+    this._holders.delete(sender);
+    Gio.bus_unwatch_name(holder.watch);
+    for (const keysym of holder.keysyms)
+      this._keyboard.notify_keyval(now(), keysym, Clutter.KeyState.RELEASED);
   }
 
   // The motion reaches the Shell's idea of the pointer a little later (mutter handles input on

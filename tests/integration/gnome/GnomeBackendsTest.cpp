@@ -240,6 +240,20 @@ TEST_F(GnomeWithExtension, ThePointerMovesAndClicks) {
   ExpectClicksWhereTold(*session_.input, player);
 }
 
+// A caller that ends (or crashes) while it holds Shift down leaves no Shift held for the user.
+TEST_F(GnomeWithExtension, KeysHeldByACallerThatLeftAreLetGo) {
+  Client player("svplayer", "Test player");
+  ASSERT_NO_FATAL_FAILURE(FocusOn(player, WindowOf("svplayer")));
+  const std::string reply = Output(
+      "gdbus call --session -d org.sonavista.Shell -o /org/sonavista/Shell "
+      "-m org.sonavista.Shell1.SendKeys '[65505]' '[true]' 2>&1");
+  ASSERT_EQ(reply, "()\n");
+  ASSERT_TRUE(player.Printed("press Shift_L mods none")) << player.process.Transcript();
+  EXPECT_TRUE(player.Printed("release Shift_L mods shift")) << player.process.Transcript();
+  session_.input->SendKeys(Chord({'P'}));
+  EXPECT_TRUE(player.Printed("press p mods none")) << player.process.Transcript();
+}
+
 TEST_F(GnomeWithExtension, AnswersOnlyTheSessionsUser) {
   EXPECT_NE(g_rootAnswer.find("AccessDenied"), std::string::npos) << g_rootAnswer;
 }
