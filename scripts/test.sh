@@ -5,7 +5,8 @@
 #      scripts/with-test-services.sh run): on each, the tests that use its shared services take
 #      its lock and run one at a time, the rest two at a time (tests/CMakeLists.txt); meanwhile
 #      the unit tests again under the sanitizers, with leak detection (tests/lsan.supp), and the
-#      KDE Plasma suites on a headless KWin of their own (about 6 s);
+#      KDE Plasma suites on a headless KWin of their own (about 6 s) and the GNOME Shell suites
+#      (label gnome), one at a time, each on a headless Shell of its own;
 #   3. a short run of every fuzz target from its seeds;
 #   4. the Windows build's tests under Wine (scripts/test-windows.sh).
 # Under CI (CI=true) the long loops run at full length (SONAVISTA_LONG_TESTS=1,
@@ -41,20 +42,24 @@ ctest --test-dir build -L unit -j2 --output-on-failure || status=$?
 scripts/with-test-services.sh ctest --test-dir build -R "$second_desktop" -j2 \
   --output-on-failure >"$logs/second-desktop.log" 2>&1 &
 second=$!
+ctest --test-dir build -L gnome --output-on-failure >"$logs/gnome.log" 2>&1 &
+gnome=$!
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
   UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize -L unit -j2 --output-on-failure >"$logs/sanitized.log" 2>&1 &
 sanitized=$!
 ctest --test-dir build -R "$kwin_suites" --output-on-failure >"$logs/kwin.log" 2>&1 &
 kwin=$!
-scripts/with-test-services.sh ctest --test-dir build -LE unit -E "$second_desktop|$kwin_suites" \
-  -j2 --output-on-failure || status=$?
+scripts/with-test-services.sh ctest --test-dir build -LE 'unit|gnome' \
+  -E "$second_desktop|$kwin_suites" -j2 --output-on-failure || status=$?
 wait $second || status=$?
 cat "$logs/second-desktop.log"
 wait $sanitized || status=$?
 cat "$logs/sanitized.log"
 wait $kwin || status=$?
 cat "$logs/kwin.log"
+wait $gnome || status=$?
+cat "$logs/gnome.log"
 
 ctest --test-dir build-fuzz -L fuzz -j2 --output-on-failure || status=$?
 scripts/test-windows.sh || status=$?

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Usage: scripts/with-test-services.sh [--no-window-manager | --no-tray | --wayland | --kwin] COMMAND [ARGUMENT...]
+# Usage: scripts/with-test-services.sh [--no-window-manager | --no-tray | --wayland | --kwin | --gnome]
+#                                    COMMAND [ARGUMENT...]
 #
 # Runs COMMAND with private test services and returns its exit status:
 #   - a virtual X display (Xvfb) with the openbox window manager (left out with
@@ -25,6 +26,8 @@
 #                                      X clients; Wayland clients may be anyone's)
 #   SV_SESSION_HOME                    that user's home for this run
 #   DBUS_SESSION_BUS_ADDRESS           the session bus, run as the session user
+# With --gnome the session is a headless GNOME Shell instead of sway, the same way (see
+# scripts/test-sessions/gnome.sh; no SWAYSOCK).
 # The session bus belongs to the session user, so that its programs (a tray, a player) may use
 # it; root may use it too. The system bus, its logind mock and PulseAudio are as without it.
 # With --kwin the session is a headless KWin instead of sway (scripts/test-sessions/kwin.sh).
@@ -41,7 +44,7 @@ set -uo pipefail
 window_manager=yes
 tray=yes
 wayland=no
-wayland_session=sway
+compositor=sway
 case "${1:-}" in
   --wayland)
     window_manager=no
@@ -53,8 +56,16 @@ case "${1:-}" in
     window_manager=no
     tray=no
     wayland=yes
-    wayland_session=kwin
+    compositor=kwin
     source "$(dirname "${BASH_SOURCE[0]}")/test-sessions/kwin.sh"
+    shift
+    ;;
+  --gnome)
+    window_manager=no
+    tray=no
+    wayland=yes
+    compositor=gnome
+    source "$(dirname "${BASH_SOURCE[0]}")/test-sessions/gnome.sh"
     shift
     ;;
   --no-window-manager)
@@ -68,7 +79,7 @@ case "${1:-}" in
     ;;
 esac
 if [[ $# -eq 0 ]]; then
-  echo "usage: $0 [--no-window-manager | --no-tray | --wayland | --kwin] COMMAND [ARGUMENT...]" >&2
+  echo "usage: $0 [--no-window-manager | --no-tray | --wayland | --kwin | --gnome] COMMAND [ARGUMENT...]" >&2
   exit 2
 fi
 
@@ -302,7 +313,7 @@ if [[ $wayland == yes ]]; then
   prepare_session_user
   start_audio
   start_dbus
-  start_$wayland_session
+  "start_$compositor"
   "$@"
   exit
 fi

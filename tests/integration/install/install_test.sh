@@ -55,9 +55,9 @@ write_device_file() {
 
 # check_layout ROOT PREFIX ETC: the programs in PREFIX/lib/sonavista with a config link beside
 # them to the configuration in ETC/sonavista, links in PREFIX/bin, and the desktop, icon, udev and
-# manual files; the autostart entry in ETC.
+# manual files and the GNOME Shell extension; the autostart entry in ETC.
 check_layout() {
-  local root=$1 prefix=$1$2 etc=$1$3 program
+  local root=$1 prefix=$1$2 etc=$1$3 program file
   for program in sonavista keyloom sonavista-remote; do
     [[ -x $prefix/lib/sonavista/$program && ! -L $prefix/lib/sonavista/$program ]] ||
       fail "$prefix/lib/sonavista/$program is not an installed program"
@@ -91,6 +91,13 @@ check_layout() {
     [[ -f $prefix/share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "no $icon icon"
   done
   [[ -f $prefix/lib/udev/rules.d/70-sonavista-receiver.rules ]] || fail "no udev rule"
+  # GNOME Shell finds the agent's extension by the uuid its folder is named after.
+  local extension=$prefix/share/gnome-shell/extensions/sonavista-shell@sonavista
+  for file in metadata.json extension.js bridge.js; do
+    [[ -f $extension/$file ]] || fail "no $file in the GNOME Shell extension's folder"
+  done
+  grep -q '"uuid": "sonavista-shell@sonavista"' "$extension/metadata.json" ||
+    fail "the GNOME Shell extension's metadata names another uuid"
 }
 
 # check_options BIN: each program's --help names it and its options, --version its version.
