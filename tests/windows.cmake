@@ -38,6 +38,7 @@ gtest_discover_tests(setup_unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 
 file(GLOB win32_integration_sources CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32/*.cpp)
 add_executable(win32_integration_tests ${win32_integration_sources})
+target_include_directories(win32_integration_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32)
 target_link_libraries(win32_integration_tests PRIVATE sv_platform_win32 GTest::gtest
                                                       GTest::gtest_main)
 gtest_discover_tests(win32_integration_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
