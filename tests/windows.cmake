@@ -41,5 +41,6 @@ add_executable(win32_integration_tests ${win32_integration_sources})
 target_include_directories(win32_integration_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32)
 target_link_libraries(win32_integration_tests PRIVATE sv_platform_win32 GTest::gtest
                                                       GTest::gtest_main)
+add_dependencies(win32_integration_tests sonavista-remote)
 gtest_discover_tests(win32_integration_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS integration TIMEOUT 60)
