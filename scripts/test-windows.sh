@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows tests (scripts/build-windows.sh: the unit tests on the simulated platform, the
 # Windows backends' integration tests) and runs them under Wine through ctest, in a fresh Wine
-# prefix that is removed again afterwards; extra arguments go to ctest.
+# prefix that is removed again afterwards; extra arguments go to ctest. The tests of windows, key
+# strokes and the pointer need a desktop: run this inside scripts/with-test-services.sh, as
+# scripts/test.sh does (without one they are skipped).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

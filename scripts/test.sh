@@ -6,7 +6,7 @@
 #      its lock and run one at a time, the rest two at a time (tests/CMakeLists.txt); meanwhile
 #      the unit tests again under the sanitizers, with leak detection (tests/lsan.supp);
 #   3. a short run of every fuzz target from its seeds;
-#   4. the Windows build's tests under Wine (scripts/test-windows.sh).
+#   4. the Windows build's tests under Wine on a private desktop (scripts/test-windows.sh).
 # Under CI (CI=true) the long loops run at full length (SONAVISTA_LONG_TESTS=1,
 # tests/LongTests.h); set it yourself to run them so here.
 set -euo pipefail
@@ -48,5 +48,5 @@ wait $sanitized || status=$?
 cat "$logs/sanitized.log"
 
 ctest --test-dir build-fuzz -L fuzz -j2 --output-on-failure || status=$?
-scripts/test-windows.sh || status=$?
+scripts/with-test-services.sh scripts/test-windows.sh || status=$?
 exit $status
