@@ -41,6 +41,9 @@ add_executable(win32_integration_tests ${win32_integration_sources})
 target_include_directories(win32_integration_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32)
 target_link_libraries(win32_integration_tests PRIVATE sv_platform_win32 GTest::gtest
                                                       GTest::gtest_main)
-add_dependencies(win32_integration_tests sonavista-remote)
+# The program the process tests start.
+add_executable(win32_started_child integration/win32/child/StartedChild.cpp)
+target_link_options(win32_started_child PRIVATE -municode)
+add_dependencies(win32_integration_tests sonavista-remote win32_started_child)
 gtest_discover_tests(win32_integration_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS integration TIMEOUT 60)
