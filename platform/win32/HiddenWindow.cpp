@@ -2,21 +2,17 @@
 
 namespace sv {
 
-namespace {
-
-constexpr wchar_t kWindowClass[] = L"SonavistaHiddenWindow";
-
-}  // namespace
-
-HiddenWindow::HiddenWindow(Handler handle, bool topLevel) : handle_(std::move(handle)) {
+HiddenWindow::HiddenWindow(Handler handle, bool topLevel, const wchar_t* windowClassName)
+    : handle_(std::move(handle)) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = kWindowClass;
+  windowClass.lpszClassName = windowClassName;
   RegisterClassExW(&windowClass);  // fails harmlessly once registered
-  window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, topLevel ? nullptr : HWND_MESSAGE,
-                            nullptr, windowClass.hInstance, nullptr);
+  window_ =
+      CreateWindowExW(0, windowClassName, L"", 0, 0, 0, 0, 0, topLevel ? nullptr : HWND_MESSAGE,
+                      nullptr, windowClass.hInstance, nullptr);
   if (window_ != nullptr)
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }

@@ -9,12 +9,14 @@ namespace sv {
 
 // A hidden window of the calling thread whose messages go to `handle`: a message-only window,
 // or with `topLevel` a hidden top-level one, which broadcasts (WM_POWERBROADCAST) reach too.
-// Returning nothing from `handle` passes the message on to DefWindowProc.
+// Returning nothing from `handle` passes the message on to DefWindowProc. `windowClass` names
+// the window's class, for others to find it by.
 class HiddenWindow {
  public:
   using Handler = std::function<std::optional<LRESULT>(UINT message, WPARAM, LPARAM)>;
 
-  explicit HiddenWindow(Handler handle, bool topLevel = false);
+  explicit HiddenWindow(Handler handle, bool topLevel = false,
+                        const wchar_t* windowClass = L"SonavistaHiddenWindow");
   ~HiddenWindow();
   HiddenWindow(const HiddenWindow&) = delete;
   HiddenWindow& operator=(const HiddenWindow&) = delete;
