@@ -1,6 +1,6 @@
-#include "Win32Mixer.h"
-
 #include <gtest/gtest.h>
+
+#include "Win32Mixer.h"
 
 namespace sv {
 namespace {

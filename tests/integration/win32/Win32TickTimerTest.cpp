@@ -6,6 +6,7 @@
 
 #include "HiddenWindow.h"
 #include "MessageLoop.h"
+#include "TestDesktop.h"
 #include "Win32MessageBoxes.h"
 #include "Win32TickTimer.h"
 
@@ -76,10 +77,7 @@ TEST_F(Win32TickTimerTest, ASleepingTimerWakesWithTheLoop) {
 }
 
 TEST_F(Win32TickTimerTest, TicksGoOnInsideAMessageBox) {
-  const HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                                     nullptr, GetModuleHandleW(nullptr), nullptr);
-  if (probe == nullptr) GTEST_SKIP() << "no desktop (run inside scripts/with-test-services.sh)";
-  DestroyWindow(probe);
+  if (!test::HasDesktop()) GTEST_SKIP() << "no desktop (run inside scripts/with-test-services.sh)";
 
   const std::string caption = "Sonavista tick test " + std::to_string(GetCurrentProcessId());
   int ticksInside = 0;
