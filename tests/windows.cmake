@@ -39,7 +39,7 @@ file(GLOB win32_integration_sources CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32/*.cpp)
 add_executable(win32_integration_tests ${win32_integration_sources})
 target_include_directories(win32_integration_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32)
-target_link_libraries(win32_integration_tests PRIVATE sv_platform_win32 GTest::gtest
+target_link_libraries(win32_integration_tests PRIVATE sv_platform_win32 sv_agent_receiver GTest::gtest
                                                       GTest::gtest_main)
 # The program the process tests start.
 add_executable(win32_started_child integration/win32/child/StartedChild.cpp)
