@@ -36,4 +36,8 @@ fi
 "$wineserver" -p
 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
 
-ctest --test-dir build-windows --output-on-failure "$@"
+# The real shut-down request ends every windowed program of the prefix: it comes last.
+status=0
+ctest --test-dir build-windows --output-on-failure -LE shutdown "$@" || status=$?
+ctest --test-dir build-windows --output-on-failure -L shutdown || status=$?
+exit $status

@@ -47,3 +47,11 @@ target_link_options(win32_started_child PRIVATE -municode)
 add_dependencies(win32_integration_tests sonavista-remote win32_started_child)
 gtest_discover_tests(win32_integration_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS integration TIMEOUT 60)
+
+# The real shut-down request ends every windowed program of the Wine prefix: labelled apart, and
+# run last by scripts/test-windows.sh.
+add_executable(win32_shutdown_test integration/win32/shutdown/Win32ShutDownTest.cpp)
+target_include_directories(win32_shutdown_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32)
+target_link_libraries(win32_shutdown_test PRIVATE sv_platform_win32 GTest::gtest GTest::gtest_main)
+gtest_discover_tests(win32_shutdown_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                     PROPERTIES LABELS shutdown TIMEOUT 60)

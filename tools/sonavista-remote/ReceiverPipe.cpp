@@ -14,6 +14,8 @@ constexpr std::size_t kQueueLimit = 64;
 // WaitForMultipleObjects takes at most 64 handles: two per client, and the listener's and the
 // remote's own.
 constexpr std::size_t kClientLimit = 30;
+// How long unplugging waits for the clients to read the reports on their way.
+constexpr std::chrono::milliseconds kDeliveryLimit{2000};
 
 // Whether the client still holds its end: a read waiting for it to leave does not always end
 // under Wine when it does.
@@ -60,14 +62,36 @@ std::string ReceiverPipe::Plug() {
 }
 
 void ReceiverPipe::Unplug() {
-  clients_.clear();
   if (listener_.valid()) {
     CancelIoEx(listener_.get(), &connecting_);
     DWORD ignored = 0;
     GetOverlappedResult(listener_.get(), &connecting_, &ignored, TRUE);
     listener_ = UniqueHandle();
   }
+  DeliverQueued();
+  clients_.clear();
   plugged_ = false;
+}
+
+void ReceiverPipe::DeliverQueued() {
+  // As a closed socket's peer still reads what was sent before: the reports on their way are
+  // written out first, as long as the clients go on reading.
+  const auto end = Clock::now() + kDeliveryLimit;
+  for (;;) {
+    std::vector<HANDLE> waits;
+    for (const auto& client : clients_) {
+      if (!client->busy) continue;
+      waits.push_back(client->writtenEvent.get());
+      waits.push_back(client->leftEvent.get());
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (waits.empty() || left <= 0 || waits.size() > MAXIMUM_WAIT_OBJECTS) return;
+    if (WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE,
+                               static_cast<DWORD>(left)) == WAIT_TIMEOUT) {
+      return;
+    }
+    Service();
+  }
 }
 
 bool ReceiverPipe::Listen(bool first, std::string& failure) {
@@ -111,7 +135,8 @@ std::vector<HANDLE> ReceiverPipe::WaitHandles() const {
   if (listener_.valid()) handles.push_back(connected_.get());
   for (const auto& client : clients_) {
     handles.push_back(client->leftEvent.get());
-    handles.push_back(client->writtenEvent.get());
+    // Only a write still on its way: one that ended at once leaves its event set for good.
+    if (client->busy) handles.push_back(client->writtenEvent.get());
   }
   return handles;
 }

@@ -25,6 +25,8 @@ class ReceiverPipe final : public ReceiverEnd {
 
   // Fails when another receiver serves the pipe already.
   std::string Plug() override;
+  // Stops listening, lets the clients read the reports sent before (a client that stops reading
+  // is waited for a short while at most), then ends every connection.
   void Unplug() override;
   bool Plugged() const override { return plugged_; }
 
@@ -32,7 +34,8 @@ class ReceiverPipe final : public ReceiverEnd {
   void SendIdle(const Report& report) override;
   bool HasSettledClient(Clock::time_point settled) const override;
 
-  // Events to wait on: a client connected to the listening instance, a client left or read.
+  // Events to wait on: a client connected to the listening instance, a client left or read what
+  // was being written to it.
   std::vector<HANDLE> WaitHandles() const;
   // Greets a client that connected, sends on to those that read, drops those that left.
   void Service();
@@ -42,6 +45,7 @@ class ReceiverPipe final : public ReceiverEnd {
   // An instance waiting for its client; false (with the reason) when none can be made.
   bool Listen(bool first, std::string& failure);
   void Accept();
+  void DeliverQueued();
   void Queue(Client& client, const Report& report);
   // Writes the next queued report unless one is being written; false when the client has gone.
   bool Pump(Client& client);

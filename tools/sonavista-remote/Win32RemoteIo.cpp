@@ -4,9 +4,7 @@
 
 #include <csignal>
 #include <deque>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "ReceiverPipe.h"
 #include "Remote.h"
@@ -28,53 +26,58 @@ BOOL WINAPI OnConsoleStop(DWORD kind) {
 }
 
 // Standard input read on a thread of its own (a console or a pipe cannot be waited on alike),
-// handed over in chunks; an empty chunk is its end.
+// handed over in chunks; an empty chunk is its end. The thread stays blocked in ReadFile until
+// the process ends.
 class InputReader {
  public:
   InputReader() : ready_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
+  // The event set while input waits; null when the reading thread cannot be started.
   HANDLE Ready() {
-    if (!thread_.joinable()) {
-      thread_ = std::thread([this] { ReadAll(); });
-      thread_.detach();  // blocked in ReadFile until the process ends
+    if (!started_) {
+      started_ = true;
+      UniqueHandle thread(CreateThread(nullptr, 0, ReadAll, this, 0, nullptr));
+      if (!thread.valid()) return nullptr;
     }
     return ready_.get();
   }
 
   long Take(char* buffer, std::size_t size) {
-    std::lock_guard lock(mutex_);
-    if (chunks_.empty()) {
-      ResetEvent(ready_.get());
-      return -1;
+    AcquireSRWLockExclusive(&lock_);
+    long taken = -1;
+    if (!chunks_.empty()) {
+      std::string& chunk = chunks_.front();
+      taken = static_cast<long>(std::min(size, chunk.size()));
+      chunk.copy(buffer, static_cast<std::size_t>(taken));
+      chunk.erase(0, static_cast<std::size_t>(taken));
+      // The end (an empty chunk) stays, for every later read.
+      if (chunk.empty() && taken > 0) chunks_.pop_front();
     }
-    std::string& chunk = chunks_.front();
-    if (chunk.empty()) return 0;  // the end stays, for every later read
-    const std::size_t count = std::min(size, chunk.size());
-    chunk.copy(buffer, count);
-    chunk.erase(0, count);
-    if (chunk.empty()) chunks_.pop_front();
     if (chunks_.empty()) ResetEvent(ready_.get());
-    return static_cast<long>(count);
+    ReleaseSRWLockExclusive(&lock_);
+    return taken;
   }
 
  private:
-  void ReadAll() {
+  static DWORD WINAPI ReadAll(void* self) {
+    auto& reader = *static_cast<InputReader*>(self);
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     for (;;) {
       char buffer[512];
       DWORD got = 0;
       const bool read = ReadFile(input, buffer, sizeof buffer, &got, nullptr);
-      std::lock_guard lock(mutex_);
-      chunks_.emplace_back(buffer, read ? got : 0);
-      SetEvent(ready_.get());
-      if (!read || got == 0) return;
+      AcquireSRWLockExclusive(&reader.lock_);
+      reader.chunks_.emplace_back(buffer, read ? got : 0);
+      SetEvent(reader.ready_.get());
+      ReleaseSRWLockExclusive(&reader.lock_);
+      if (!read || got == 0) return 0;
     }
   }
 
   UniqueHandle ready_;
-  std::mutex mutex_;
+  SRWLOCK lock_ = SRWLOCK_INIT;
   std::deque<std::string> chunks_;
-  std::thread thread_;
+  bool started_ = false;
 };
 
 class Win32RemoteIo final : public RemoteIo {
@@ -109,7 +112,13 @@ class Win32RemoteIo final : public RemoteIo {
     std::vector<HANDLE> handles = pipe_.WaitHandles();
     const std::size_t receiverHandles = handles.size();
     handles.push_back(stopEvent);
-    if (watchInput) handles.push_back(input_.Ready());
+    if (watchInput) {
+      const HANDLE input = input_.Ready();
+      if (input == nullptr) {
+        return {false, "cannot read standard input: " + SystemMessage(GetLastError())};
+      }
+      handles.push_back(input);
+    }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     const DWORD timeout = static_cast<DWORD>(std::max<long long>(left.count(), 0));
     const DWORD woke =

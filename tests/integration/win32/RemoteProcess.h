@@ -9,7 +9,8 @@
 
 namespace sv::test {
 
-// sonavista-remote.exe from beside the tests, its standard output and error read line by line.
+// sonavista-remote.exe from beside the tests, its standard output and error read line by line,
+// script lines written to its standard input (for --script -) when the test is ready for them.
 class RemoteProcess {
  public:
   explicit RemoteProcess(const std::string& arguments) {
@@ -27,11 +28,15 @@ class RemoteProcess {
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     output_ = UniqueHandle(readEnd);
     UniqueHandle childEnd(writeEnd);
+    CreatePipe(&readEnd, &writeEnd, &inherit, 0);
+    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+    input_ = UniqueHandle(writeEnd);
+    UniqueHandle childInput(readEnd);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = startup.hStdError = childEnd.get();
-    startup.hStdInput = INVALID_HANDLE_VALUE;
+    startup.hStdInput = childInput.get();
     PROCESS_INFORMATION info{};
     started_ = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                               CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
@@ -59,6 +64,12 @@ class RemoteProcess {
     return line;
   }
 
+  // Writes script lines to its standard input.
+  void Tell(const std::string& lines) {
+    DWORD written = 0;
+    WriteFile(input_.get(), lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+  }
+
   // Its exit status, once it has ended; STILL_ACTIVE when it has not ended within a bound that
   // keeps a hanging remote from holding the run up.
   DWORD ExitCode() {
@@ -71,6 +82,7 @@ class RemoteProcess {
  private:
   bool started_ = false;
   UniqueHandle output_;
+  UniqueHandle input_;
   UniqueHandle process_;
 };
 
@@ -79,21 +91,5 @@ inline std::string UniqueName(const std::string& prefix) {
   static int count = 0;
   return prefix + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(count++);
 }
-
-// A script file for the remote, removed at the end.
-class ScriptFile {
- public:
-  explicit ScriptFile(const std::string& text) {
-    wchar_t directory[MAX_PATH];
-    GetTempPathW(MAX_PATH, directory);
-    path = Utf8FromWide(directory) + UniqueName("sv-script") + ".txt";
-    UniqueHandle file(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  }
-  ~ScriptFile() { DeleteFileW(WideFromUtf8(path).c_str()); }
-  std::string path;
-};
 
 }  // namespace sv::test

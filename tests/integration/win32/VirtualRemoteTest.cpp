@@ -25,8 +25,7 @@ std::optional<HidReadOutcome> ReadOne(HidDevice& device, Bytes& report) {
 
 TEST(VirtualRemoteTest, ServesItsPressesInOrderThroughThePipeAndHangsUpAtTheEnd) {
   const std::string name = test::UniqueName("sv-remote");
-  const test::ScriptFile script("await-client 5000\npress btn1\npress app2\nquit\n");
-  test::RemoteProcess remote("--socket " + name + " --rate 20 --script \"" + script.path + "\"");
+  test::RemoteProcess remote("--socket " + name + " --rate 20 --script -");
   ASSERT_TRUE(remote.started());
   const std::string pipe = VirtualReceiverPipePath(name);
   ASSERT_EQ(remote.Line(), "listening on " + pipe);
@@ -40,6 +39,8 @@ TEST(VirtualRemoteTest, ServesItsPressesInOrderThroughThePipeAndHangsUpAtTheEnd)
   auto device = bus->Open(pipe);
   ASSERT_TRUE(device) << device.error().message;
   ASSERT_EQ((*device)->InputReportLength(), 4u);
+  // Only now, with the device's connection served: the probe's has gone by.
+  remote.Tell("press btn1\npress app2\nquit\n");
 
   // Idle reports until the presses, each once and in order; the end of the script hangs up.
   std::vector<Bytes> presses;

@@ -29,8 +29,7 @@ TEST(Win32PlatformTest, TheAgentGetsEveryServiceAndTheSetupToolItsOwn) {
 // button codes, through the message loop.
 TEST(Win32PlatformTest, TheReceiverLinkReadsTheVirtualRemotesPresses) {
   const std::string name = test::UniqueName("sv-platform");
-  const test::ScriptFile script("await-client 5000\npress btn1\npress app2\nquit\n");
-  test::RemoteProcess remote("--socket " + name + " --rate 20 --script \"" + script.path + "\"");
+  test::RemoteProcess remote("--socket " + name + " --rate 20 --script -");
   ASSERT_TRUE(remote.started());
   ASSERT_EQ(remote.Line(), "listening on " + VirtualReceiverPipePath(name));
 
@@ -39,6 +38,7 @@ TEST(Win32PlatformTest, TheReceiverLinkReadsTheVirtualRemotesPresses) {
   ReceiverLink link(*platform.hid, [] {});
   link.Configure(std::chrono::milliseconds(1000), 0);
   ASSERT_TRUE(link.ConnectReceiver());
+  remote.Tell("press btn1\npress app2\nquit\n");
 
   std::vector<std::uint32_t> codes;
   while (link.IsReceiverConnected() && codes.size() < 2) {
