@@ -35,7 +35,8 @@ void OverlappedRead::Begin(std::span<std::uint8_t> report, std::chrono::millisec
   const DWORD size = static_cast<DWORD>(buffer_.size());
   DWORD count = 0;
   const BOOL finished = ReadFile(file_, buffer_.data(), size, nullptr, &overlapped_);
-  if (!finished && GetLastError() == ERROR_IO_PENDING) {
+  const DWORD error = finished ? 0 : GetLastError();
+  if (error == ERROR_IO_PENDING) {
     report_ = report;
     done_ = std::move(done);
     pending_ = true;
@@ -50,9 +51,15 @@ void OverlappedRead::Begin(std::span<std::uint8_t> report, std::chrono::millisec
     }
     return;
   }
+  report_ = report;
+  // A read that failed at once never started: the overlapped result says nothing of it.
+  if (error != 0 && error != ERROR_MORE_DATA) {
+    failure_ = SystemMessage(error);
+    done(HidReadOutcome::Failed);
+    return;
+  }
   // Finished at once: the count of a read that failed with ERROR_MORE_DATA is only in the result.
   const BOOL succeeded = GetOverlappedResult(file_, &overlapped_, &count, FALSE);
-  report_ = report;
   const HidReadOutcome outcome = Outcome(succeeded, count);
   done(outcome);
 }

@@ -38,10 +38,14 @@ Message ReadMessage(HANDLE pipe, std::span<std::uint8_t> into, DWORD waitMs) {
   OVERLAPPED overlapped{};
   overlapped.hEvent = event.get();
   Message message;
-  if (!ReadFile(pipe, into.data(), static_cast<DWORD>(into.size()), nullptr, &overlapped) &&
-      GetLastError() == ERROR_IO_PENDING &&
-      WaitForSingleObject(overlapped.hEvent, waitMs) != WAIT_OBJECT_0) {
-    CancelIoEx(pipe, &overlapped);
+  if (!ReadFile(pipe, into.data(), static_cast<DWORD>(into.size()), nullptr, &overlapped)) {
+    const DWORD error = GetLastError();
+    // A read that failed at once never started: the overlapped result says nothing of it.
+    if (error != ERROR_IO_PENDING && error != ERROR_MORE_DATA) return Message{error, 0};
+    if (error == ERROR_IO_PENDING &&
+        WaitForSingleObject(overlapped.hEvent, waitMs) != WAIT_OBJECT_0) {
+      CancelIoEx(pipe, &overlapped);
+    }
   }
   if (!GetOverlappedResult(pipe, &overlapped, &message.count, TRUE)) message.error = GetLastError();
   return message;
