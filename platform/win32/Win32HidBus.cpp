@@ -12,6 +12,7 @@ extern "C" {
 #include <map>
 #include <optional>
 
+#include "HiddenWindow.h"
 #include "OverlappedRead.h"
 #include "SystemError.h"
 #include "UniqueHandle.h"
@@ -20,8 +21,6 @@ extern "C" {
 namespace sv {
 
 namespace {
-
-constexpr wchar_t kWindowClass[] = L"SonavistaHidArrival";
 
 GUID HidClass() {
   GUID guid;
@@ -91,26 +90,22 @@ class Win32HidDevice final : public HidDevice {
 // Arrivals and removals of HID interfaces, told to a hidden window of this thread.
 class HidArrivals {
  public:
-  HidArrivals() {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kWindowClass;
-    RegisterClassExW(&windowClass);
-    window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              windowClass.hInstance, nullptr);
-    if (window_ == nullptr) return;
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  HidArrivals()
+      : window_([this](UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+          if (message != WM_DEVICECHANGE) return std::nullopt;
+          if (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE) changed_ = true;
+          return TRUE;
+        }) {
+    if (window_.handle() == nullptr) return;
     DEV_BROADCAST_DEVICEINTERFACE_W filter{};
     filter.dbcc_size = sizeof filter;
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     filter.dbcc_classguid = HidClass();
-    notification_ = RegisterDeviceNotificationW(window_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    notification_ =
+        RegisterDeviceNotificationW(window_.handle(), &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
   }
   ~HidArrivals() {
     if (notification_ != nullptr) UnregisterDeviceNotification(notification_);
-    if (window_ != nullptr) DestroyWindow(window_);
   }
   HidArrivals(const HidArrivals&) = delete;
   HidArrivals& operator=(const HidArrivals&) = delete;
@@ -120,19 +115,9 @@ class HidArrivals {
   bool TakeChange() { return std::exchange(changed_, false); }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DEVICECHANGE &&
-        (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE)) {
-      auto* self = reinterpret_cast<HidArrivals*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-      if (self != nullptr) self->changed_ = true;
-      return TRUE;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-
-  HWND window_ = nullptr;
-  HDEVNOTIFY notification_ = nullptr;
   bool changed_ = false;
+  HiddenWindow window_;
+  HDEVNOTIFY notification_ = nullptr;
 };
 
 std::vector<std::string> ListInterfaces() {

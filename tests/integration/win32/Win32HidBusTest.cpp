@@ -18,6 +18,8 @@ TEST(Win32HidBusTest, ListsProbesOpensAndReadsTheSystemsHidInterfaces) {
   const std::vector<std::string> paths = bus->InterfacePaths();
   if (paths.empty()) GTEST_SKIP() << "the system offers no HID interfaces";
   EXPECT_EQ(bus->InterfacePaths(), paths);
+  // The system takes the request for arrival notices: the list is kept until one comes.
+  EXPECT_TRUE(bus->ChangesWakeTheLoop());
   for (const std::string& path : paths) {
     auto probed = bus->ProbeAttributes(path);
     ASSERT_TRUE(probed) << probed.error().message;
