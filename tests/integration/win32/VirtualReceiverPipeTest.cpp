@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "MessageLoop.h"
+#include "TestDesktop.h"
 #include "UniqueHandle.h"
 #include "VirtualReceiverPipe.h"
 #include "VirtualReceiverProtocol.h"
+#include "Win32MessageBoxes.h"
+#include "Win32TickTimer.h"
 
 namespace sv {
 namespace {
@@ -209,6 +212,36 @@ TEST_F(VirtualReceiverPipeTest, ReportsSentBeforeTheHangUpComeFirstThenReadsFail
   receiver.HangUp();
   ASSERT_TRUE(test::RunLoopUntil([&] { return waiting.outcome.has_value(); }));
   EXPECT_EQ(*waiting.outcome, HidReadOutcome::Failed);
+}
+
+TEST_F(VirtualReceiverPipeTest, AReadEndsInsideAMessageBoxsLoop) {
+  if (!test::HasDesktop()) GTEST_SKIP() << "no desktop (run inside scripts/with-test-services.sh)";
+  auto device = OpenDevice();
+  ASSERT_TRUE(device);
+  const std::string caption = "Sonavista read test " + std::to_string(GetCurrentProcessId());
+  const std::wstring wideCaption(caption.begin(), caption.end());
+  bool boxOpen = false;
+  std::optional<HidReadOutcome> outcomeInBox;
+  Read read;
+  device->BeginRead(read.report, milliseconds(5000), [&](HidReadOutcome got) {
+    if (boxOpen) outcomeInBox = got;
+    PostMessageW(FindWindowW(L"#32770", wideCaption.c_str()), WM_COMMAND, IDOK, 0);
+  });
+  // The report is sent once the box is up, from a tick of its loop; should the answer never
+  // come there, the box is closed after a bound instead, and the test fails.
+  Win32TickTimer timer;
+  int ticks = 0;
+  timer.Start(20, [&] {
+    const HWND box = FindWindowW(L"#32770", wideCaption.c_str());
+    if (box != nullptr && ++ticks == 250) PostMessageW(box, WM_COMMAND, IDOK, 0);
+    if (boxOpen || box == nullptr) return;
+    boxOpen = true;
+    receiver.Send({0, 5, 6, 7});
+  });
+  Win32MessageBoxes().ShowWarning(caption, "A read waits.");
+  boxOpen = false;
+  EXPECT_EQ(outcomeInBox, HidReadOutcome::Report);
+  EXPECT_EQ(read.report, (Bytes{0, 5, 6, 7}));
 }
 
 TEST_F(VirtualReceiverPipeTest, ClosingTheDeviceDropsAWaitingRead) {
