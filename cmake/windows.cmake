@@ -1,6 +1,7 @@
 # The Windows build: common/, the platform interfaces with the system's text services, the
-# simulated platform, the Windows backends, the agent's core, receiver and actions, and the
-# presenters of both programs, with their tests. The Qt views and the Linux backends stay out.
+# simulated platform, the Windows backends, the agent's core, receiver and actions, the
+# presenters of both programs and the virtual remote, with their tests. The Qt views and the
+# Linux backends stay out.
 set(CMAKE_AUTOMOC OFF)
 # g++ 12 at -O3 warns falsely (-Wrestrict) inside std::string's copies.
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
@@ -13,6 +14,7 @@ add_subdirectory(platform)
 add_subdirectory(common)
 add_subdirectory(agent)
 add_subdirectory(setup)
+add_subdirectory(tools)
 
 include(CTest)
 if(BUILD_TESTING)

@@ -2,7 +2,8 @@
 # Builds the Windows tests (scripts/build-windows.sh: the unit tests on the simulated platform, the
 # Windows backends' integration tests) and runs them under Wine through ctest, in a fresh Wine
 # prefix that is removed again afterwards, on a private desktop of its own (Xvfb, openbox, a tray:
-# scripts/with-test-services.sh) for the windows; extra arguments go to ctest.
+# scripts/with-test-services.sh) for the tests of windows, key strokes and the pointer; extra
+# arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,4 +39,8 @@ fi
 "$wineserver" -p
 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
 
-ctest --test-dir build-windows --output-on-failure "$@"
+# The real shut-down request ends every windowed program of the prefix: it comes last.
+status=0
+ctest --test-dir build-windows --output-on-failure -LE shutdown "$@" || status=$?
+ctest --test-dir build-windows --output-on-failure -L shutdown || status=$?
+exit $status

@@ -8,7 +8,7 @@
 #      KDE Plasma suites on a headless KWin of their own (about 6 s) and the GNOME Shell suites
 #      (label gnome), one at a time, each on a headless Shell of its own;
 #   3. a short run of every fuzz target from its seeds;
-#   4. the Windows build's tests under Wine (scripts/test-windows.sh).
+#   4. the Windows build's tests under Wine on a private desktop (scripts/test-windows.sh).
 # Under CI (CI=true) the long loops run at full length (SONAVISTA_LONG_TESTS=1,
 # tests/LongTests.h); set it yourself to run them so here.
 set -euo pipefail

@@ -37,12 +37,14 @@ gtest_discover_tests(setup_unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 
 # The Windows backends on Wine's services: the real file system here.
 file(GLOB win32_integration_sources CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32/*.cpp)
-# The program carries the agent's pictures, so that the desktop's program icons have one to find.
-add_executable(win32_integration_tests ${win32_integration_sources}
-                                       $<TARGET_OBJECTS:sv_agent_tray_resources>)
-target_include_directories(win32_integration_tests PRIVATE ${PROJECT_SOURCE_DIR}/agent/tray/win32)
-target_link_libraries(win32_integration_tests PRIVATE sv_platform_win32 GTest::gtest
+add_executable(win32_integration_tests ${win32_integration_sources})
+target_include_directories(win32_integration_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32)
+target_link_libraries(win32_integration_tests PRIVATE sv_platform_win32 sv_agent_receiver GTest::gtest
                                                       GTest::gtest_main)
+# The program the process tests start.
+add_executable(win32_started_child integration/win32/child/StartedChild.cpp)
+target_link_options(win32_started_child PRIVATE -municode)
+add_dependencies(win32_integration_tests sonavista-remote win32_started_child)
 gtest_discover_tests(win32_integration_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS integration TIMEOUT 60)
 
@@ -65,3 +67,11 @@ target_link_libraries(win32_setup_tests PRIVATE sv_setup_device_win32 sv_platfor
                                                 GTest::gtest_main)
 gtest_discover_tests(win32_setup_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS integration TIMEOUT 60)
+
+# The real shut-down request ends every windowed program of the Wine prefix: labelled apart, and
+# run last by scripts/test-windows.sh.
+add_executable(win32_shutdown_test integration/win32/shutdown/Win32ShutDownTest.cpp)
+target_include_directories(win32_shutdown_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32)
+target_link_libraries(win32_shutdown_test PRIVATE sv_platform_win32 GTest::gtest GTest::gtest_main)
+gtest_discover_tests(win32_shutdown_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                     PROPERTIES LABELS shutdown TIMEOUT 60)

@@ -1,10 +1,13 @@
 #include "Win32Desktop.h"
 
+#include <windows.h>
+// clang-format off: shellapi.h needs windows.h first.
 #include <shellapi.h>
+// clang-format on
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
+#include <vector>
 
 #include "WideText.h"
 
@@ -12,19 +15,63 @@ namespace sv {
 
 namespace {
 
-int ScreenDotsPerInch() {
-  HDC screen = GetDC(nullptr);
-  const int dotsPerInch = GetDeviceCaps(screen, LOGPIXELSX);
+// The icon drawn at `pixels` square; the alpha comes from drawing it on black and on white,
+// which works alike for icons with an alpha channel and for those with a mask only.
+std::optional<IconImage> Render(HICON icon, int pixels, double pixelRatio) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = pixels;
+  info.bmiHeader.biHeight = -pixels;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const HDC screen = GetDC(nullptr);
+  const HDC canvas = CreateCompatibleDC(screen);
   ReleaseDC(nullptr, screen);
-  return dotsPerInch > 0 ? dotsPerInch : 96;
-}
+  std::vector<std::uint32_t> onBlack;
+  std::vector<std::uint32_t> onWhite;
+  for (auto* pixelsOut : {&onBlack, &onWhite}) {
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(canvas, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) continue;
+    const HGDIOBJ previous = SelectObject(canvas, bitmap);
+    const RECT all{0, 0, pixels, pixels};
+    FillRect(
+        canvas, &all,
+        static_cast<HBRUSH>(GetStockObject(pixelsOut == &onBlack ? BLACK_BRUSH : WHITE_BRUSH)));
+    DrawIconEx(canvas, 0, 0, icon, pixels, pixels, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    const auto* drawn = static_cast<const std::uint32_t*>(bits);
+    pixelsOut->assign(drawn, drawn + static_cast<std::size_t>(pixels) * pixels);
+    SelectObject(canvas, previous);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(canvas);
+  if (onBlack.empty() || onWhite.empty()) return std::nullopt;
 
-bool IsExecutablePath(const std::wstring& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::wstring extension = std::filesystem::path(path).extension().wstring();
-  std::transform(extension.begin(), extension.end(), extension.begin(), towlower);
-  return extension == L".exe";
+  IconImage image;
+  image.width = image.height = pixels;
+  image.pixelRatio = pixelRatio;
+  image.argb.resize(onBlack.size());
+  for (std::size_t i = 0; i < onBlack.size(); ++i) {
+    const std::uint32_t black = onBlack[i];
+    const std::uint32_t white = onWhite[i];
+    // How much of the white shows through, by the green channel.
+    const int through =
+        static_cast<int>((white >> 8) & 0xFF) - static_cast<int>((black >> 8) & 0xFF);
+    const int alpha = std::clamp(255 - through, 0, 255);
+    std::uint32_t colour = 0;
+    if (alpha > 0) {
+      // On black the colour is premultiplied by the alpha: undo that.
+      for (int shift : {16, 8, 0}) {
+        const int premultiplied = static_cast<int>((black >> shift) & 0xFF);
+        const int channel = std::min(255, (premultiplied * 255 + alpha / 2) / alpha);
+        colour |= static_cast<std::uint32_t>(channel) << shift;
+      }
+    }
+    image.argb[i] = static_cast<std::uint32_t>(alpha) << 24 | colour;
+  }
+  return image;
 }
 
 }  // namespace
@@ -33,84 +80,36 @@ ScreenSize Win32Desktop::Screen() {
   return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
-double Win32Desktop::DotsPerInch() { return ScreenDotsPerInch(); }
+double Win32Desktop::DotsPerInch() {
+  const HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
 
-double Win32Desktop::PixelRatio() { return ScreenDotsPerInch() / 96.0; }
+double Win32Desktop::PixelRatio() { return DotsPerInch() / 96.0; }
 
 void Win32Desktop::Beep() { MessageBeep(MB_OK); }
 
 MemoryStatus Win32Desktop::Memory() {
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;
-  if (!GlobalMemoryStatusEx(&status)) return {0, 100};
+  if (!GlobalMemoryStatusEx(&status)) return {};
   return {status.ullTotalPhys, static_cast<int>(status.dwMemoryLoad)};
-}
-
-std::optional<IconImage> IconPixels(HICON icon, int pixels) {
-  if (!icon || pixels <= 0) return std::nullopt;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = pixels;
-  info.bmiHeader.biHeight = -pixels;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC device = CreateCompatibleDC(screen);
-  ReleaseDC(nullptr, screen);
-  HBITMAP bitmap = CreateDIBSection(device, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!device || !bitmap) {
-    if (bitmap) DeleteObject(bitmap);
-    if (device) DeleteDC(device);
-    return std::nullopt;
-  }
-  HGDIOBJ previous = SelectObject(device, bitmap);
-  const bool drawn = DrawIconEx(device, 0, 0, icon, pixels, pixels, 0, nullptr, DI_NORMAL);
-  GdiFlush();
-  std::optional<IconImage> image;
-  if (drawn) {
-    const auto* drawnPixels = static_cast<const std::uint32_t*>(bits);
-    image = IconImage{pixels, pixels, {drawnPixels, drawnPixels + pixels * pixels}, 1};
-    // DrawIconEx blends premultiplied colour and leaves the alpha of an icon without one 0.
-    const bool anyAlpha = std::any_of(image->argb.begin(), image->argb.end(),
-                                      [](std::uint32_t pixel) { return (pixel >> 24) != 0; });
-    for (std::uint32_t& pixel : image->argb) {
-      const std::uint32_t alpha = anyAlpha ? pixel >> 24 : 0xFF;
-      if (alpha == 0) {
-        pixel = 0;
-        continue;
-      }
-      const auto unmultiply = [alpha](std::uint32_t channel) {
-        return std::min<std::uint32_t>(255, channel * 255 / alpha);
-      };
-      pixel = alpha << 24 | unmultiply(pixel >> 16 & 0xFF) << 16 |
-              unmultiply(pixel >> 8 & 0xFF) << 8 | unmultiply(pixel & 0xFF);
-    }
-  }
-  SelectObject(device, previous);
-  DeleteObject(bitmap);
-  DeleteDC(device);
-  return image;
 }
 
 std::optional<IconImage> Win32Desktop::ProgramIcon(std::string_view path, int size,
                                                    double pixelRatio) {
-  const std::wstring wide = WideFromUtf8(path);
-  if (!IsExecutablePath(wide)) return std::nullopt;
+  const std::wstring widePath = WideFromUtf8(path);
+  DWORD binaryType = 0;
+  if (path.empty() || !GetBinaryTypeW(widePath.c_str(), &binaryType)) return std::nullopt;
   const int pixels = static_cast<int>(std::ceil(size * pixelRatio));
-  HICON icon = nullptr;
-  // The large icon is 32 pixels; the small one 16: the nearer of the two is scaled.
+  if (pixels <= 0) return std::nullopt;
   HICON large = nullptr;
-  HICON small = nullptr;
-  if (ExtractIconExW(wide.c_str(), 0, &large, &small, 1) > 0) {
-    icon = pixels > 20 ? (large ? large : small) : (small ? small : large);
-  }
-  std::optional<IconImage> image =
-      IconPixels(icon ? icon : LoadIconW(nullptr, IDI_APPLICATION), pixels);
-  if (large) DestroyIcon(large);
-  if (small) DestroyIcon(small);
-  if (image) image->pixelRatio = pixelRatio;
+  ExtractIconExW(widePath.c_str(), 0, &large, nullptr, 1);
+  const HICON icon = large != nullptr ? large : LoadIconW(nullptr, IDI_APPLICATION);
+  auto image = icon != nullptr ? Render(icon, pixels, pixelRatio) : std::nullopt;
+  if (large != nullptr) DestroyIcon(large);
   return image;
 }
 

@@ -1,8 +1,5 @@
 #include "Remote.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +18,7 @@ const char* const kInteractiveKeys =
 f a repeat and AA report, u unplug or plug, Esc quits.
 )";
 
-volatile sig_atomic_t stopSignal = 0;
+volatile std::sig_atomic_t stopSignal = 0;
 
 void Say(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
@@ -30,9 +27,10 @@ void Say(const std::string& line) {
 
 void Complain(const std::string& line) { std::fputs((line + "\n").c_str(), stderr); }
 
-Remote::Remote(const Options& options, ReceiverSocket& socket)
+Remote::Remote(const Options& options, RemoteIo& io)
     : options_(options),
-      socket_(socket),
+      io_(io),
+      receiver_(io.Receiver()),
       readsStdin_(options.interactive || options.script == "-") {}
 
 bool Remote::LoadScriptFile(const std::string& path) {
@@ -59,12 +57,6 @@ int Remote::Run() {
     if (!PlugIn()) return 1;
     Say("listening on " + options_.socketPath);
   }
-  sigset_t waitMask;
-  sigprocmask(SIG_SETMASK, nullptr, &waitMask);
-  sigdelset(&waitMask, SIGTERM);
-  sigdelset(&waitMask, SIGINT);
-  sigdelset(&waitMask, SIGHUP);
-
   auto nextSlot = Clock::now() + options_.shape.period;
   while (!quit_ && stopSignal == 0) {
     RunCommands();
@@ -72,29 +64,13 @@ int Remote::Run() {
 
     auto wake = nextSlot;
     if (waitUntil_ && *waitUntil_ < wake) wake = *waitUntil_;
-    auto left = std::chrono::ceil<std::chrono::nanoseconds>(wake - Clock::now());
-    if (left < left.zero()) left = left.zero();
-    timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
-                     static_cast<long>(left.count() % 1'000'000'000)};
-
-    std::vector<pollfd> fds;
-    for (int fd : socket_.Descriptors()) fds.push_back({fd, POLLIN, 0});
     const bool watchStdin = readsStdin_ && !stdinEnded_;
-    if (watchStdin) fds.push_back({STDIN_FILENO, POLLIN, 0});
-    int ready = ppoll(fds.data(), fds.size(), &timeout, &waitMask);
-    if (ready < 0 && errno != EINTR) {
-      Complain(std::string("sonavista-remote: poll: ") + std::strerror(errno));
+    const Wakeup woken = io_.WaitUntil(wake, watchStdin);
+    if (!woken.failure.empty()) {
+      Complain("sonavista-remote: " + woken.failure);
       return 1;
     }
-    if (ready > 0) {
-      if (watchStdin && fds.back().revents != 0) ReadStdin();
-      for (std::size_t i = 0; i + (watchStdin ? 1 : 0) < fds.size(); ++i) {
-        if (fds[i].revents != 0) {
-          socket_.Service();
-          break;
-        }
-      }
-    }
+    if (woken.input) ReadStdin();
     const auto now = Clock::now();
     if (now >= nextSlot) {
       SendSlot();
@@ -103,7 +79,7 @@ int Remote::Run() {
     }
     if (waitUntil_ && now >= *waitUntil_) waitUntil_.reset();
   }
-  socket_.Unplug();
+  receiver_.Unplug();
   return exitCode_;
 }
 
@@ -121,7 +97,7 @@ bool Remote::Queue(const std::string& line, const std::string& where) {
 }
 
 bool Remote::PlugIn() {
-  std::string failure = socket_.Plug();
+  std::string failure = receiver_.Plug();
   if (failure.empty()) return true;
   Complain("sonavista-remote: " + failure);
   exitCode_ = 1;
@@ -133,7 +109,7 @@ void Remote::RunCommands() {
   for (;;) {
     if (awaiting_) {
       const auto now = Clock::now();
-      if (socket_.HasSettledClient(now - options_.shape.period)) {
+      if (receiver_.HasSettledClient(now - options_.shape.period)) {
         awaiting_ = false;
       } else if (awaitUntil_ && now >= *awaitUntil_) {
         Complain("await-client: no client");
@@ -161,7 +137,7 @@ void Remote::Start(Command& command) {
       waitUntil_ = Clock::now() + command.duration.value_or(milliseconds(0));
       break;
     case Command::Kind::Unplug:
-      socket_.Unplug();
+      receiver_.Unplug();
       Say("unplugged");
       break;
     case Command::Kind::Plug:
@@ -182,17 +158,17 @@ void Remote::SendSlot() {
   if (!pending_.empty()) {
     Report report = std::move(pending_.front());
     pending_.pop_front();
-    if (socket_.Plugged()) socket_.Send(report);
-  } else if (socket_.Plugged()) {
-    socket_.SendIdle(IdleReport(options_.shape));
+    if (receiver_.Plugged()) receiver_.Send(report);
+  } else if (receiver_.Plugged()) {
+    receiver_.SendIdle(IdleReport(options_.shape));
   }
 }
 
 void Remote::ReadStdin() {
   char buffer[512];
-  ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-  if (got < 0 && errno == EINTR) return;
-  if (got <= 0) {
+  const long got = io_.ReadInput(buffer, sizeof buffer);
+  if (got < 0) return;
+  if (got == 0) {
     stdinEnded_ = true;
     if (options_.interactive) {
       quit_ = true;
@@ -243,7 +219,7 @@ void Remote::Keys(std::string_view keys) {
   }
   for (std::string_view one : pressed) {
     bool known = one == "u";
-    if (known) Press(socket_.Plugged() ? "unplug" : "plug");
+    if (known) Press(receiver_.Plugged() ? "unplug" : "plug");
     for (const Key& key : kKeys) {
       if (key.keys != one) continue;
       known = true;

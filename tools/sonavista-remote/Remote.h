@@ -1,14 +1,13 @@
 #pragma once
 
-#include <signal.h>
-
 #include <chrono>
+#include <csignal>
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "ReceiverSocket.h"
+#include "RemoteIo.h"
 #include "RemoteScript.h"
 
 namespace sv::remote {
@@ -30,7 +29,7 @@ extern const char* const kInteractiveKeys;
 
 // The stop signal that arrived (SIGTERM, SIGINT, SIGHUP), 0 while none has: the remote ends at
 // its next look.
-extern volatile sig_atomic_t stopSignal;
+extern volatile std::sig_atomic_t stopSignal;
 
 // A line for standard output, flushed at once: the tests wait on them.
 void Say(const std::string& line);
@@ -40,7 +39,7 @@ void Complain(const std::string& line);
 // presses that a script or the keyboard asks for, and plugs and unplugs as told.
 class Remote {
  public:
-  Remote(const Options& options, ReceiverSocket& socket);
+  Remote(const Options& options, RemoteIo& io);
 
   // Reads a script file whole, so that a mistake stops the remote before it serves anything.
   bool LoadScriptFile(const std::string& path);
@@ -63,7 +62,8 @@ class Remote {
   void Press(const std::string& line);
 
   const Options& options_;
-  ReceiverSocket& socket_;
+  RemoteIo& io_;
+  ReceiverEnd& receiver_;
   const bool readsStdin_;
   std::deque<Command> commands_;
   std::deque<Report> pending_;

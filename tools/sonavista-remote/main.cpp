@@ -1,10 +1,6 @@
 // sonavista-remote: the virtual remote. Serves the virtual receiver's socket, streams idle reports
 // at a steady rate while plugged in, and presses buttons from a script or from the keyboard.
 
-#include <signal.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -22,9 +18,10 @@ using std::chrono::milliseconds;
 
 const char* const kUsage = R"(Usage: sonavista-remote --socket PATH [options]
 
-The virtual remote: serves the virtual receiver at the Unix-domain socket PATH (for
-sonavista --virtual-receiver PATH), sends one report per period while plugged in (idle reports,
-key byte 0, when no button is down) and presses buttons from a script or from the keyboard.
+The virtual remote: serves the virtual receiver at the Unix-domain socket PATH (on Windows the
+named pipe PATH, \\.\pipe\PATH for a bare name; for sonavista --virtual-receiver PATH), sends
+one report per period while plugged in (idle reports, key byte 0, when no button is down) and
+presses buttons from a script or from the keyboard.
 
 Options:
   --socket PATH        where to serve the receiver (required)
@@ -116,59 +113,26 @@ Options ParseOptions(int argc, char** argv) {
   if (options.socketPath.empty()) usageError("--socket PATH is required");
   if (options.interactive && options.script)
     usageError("--interactive and --script exclude each other");
-  if (options.interactive && !isatty(STDIN_FILENO)) usageError("--interactive needs a terminal");
   options.shape.reportLength = options.hello.reportLength;
   return options;
 }
-
-void OnStopSignal(int signal) { stopSignal = signal; }
-
-// Single key presses without echo, restored on the way out.
-class RawTerminal {
- public:
-  RawTerminal() {
-    if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-    termios raw = saved_;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    active_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-  }
-  ~RawTerminal() {
-    if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-  }
-
- private:
-  termios saved_{};
-  bool active_ = false;
-};
 
 }  // namespace
 }  // namespace sv::remote
 
 int main(int argc, char** argv) {
   using namespace sv::remote;
-  const Options options = ParseOptions(argc, argv);
-
-  // Stop signals are only let in while waiting, so none is lost between checks.
-  sigset_t stops;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGTERM);
-  sigaddset(&stops, SIGINT);
-  sigaddset(&stops, SIGHUP);
-  sigprocmask(SIG_BLOCK, &stops, nullptr);
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-
-  ReceiverSocket socket(options.socketPath, options.hello);
-  Remote remote(options, socket);
+  Options options = ParseOptions(argc, argv);
+  std::unique_ptr<RemoteIo> io = MakeRemoteIo(options.socketPath, options.hello);
+  options.socketPath = io->Address();
+  if (options.interactive && !io->InputIsTerminal()) {
+    Complain("sonavista-remote: --interactive needs a terminal (see --help)");
+    return 2;
+  }
+  Remote remote(options, *io);
   if (options.script && *options.script != "-" && !remote.LoadScriptFile(*options.script)) return 2;
-  std::optional<RawTerminal> terminal;
   if (options.interactive) {
-    terminal.emplace();
+    io->MakeInputRaw();
     std::fputs(kInteractiveKeys, stdout);
     std::fflush(stdout);
   }

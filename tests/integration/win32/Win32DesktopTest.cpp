@@ -1,60 +1,95 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
-#include "TrayResources.h"
-#include "WideText.h"
+#include "MessageLoop.h"
+#include "TestDesktop.h"
 #include "Win32Desktop.h"
+#include "Win32MediaPlayers.h"
 
 namespace sv {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path OwnExecutable() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return path;
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
 }
 
-std::string Utf8(const fs::path& path) { return Utf8FromWide(path.wstring()); }
-
-// This test program carries the agent's pictures as its icons; the unit tests beside it none.
-TEST(Win32DesktopTest, AProgramShowsItsOwnIconAnExecutableWithoutOneTheGenericOne) {
-  Win32Desktop desktop;
-  auto own = desktop.ProgramIcon(Utf8(OwnExecutable()), 32, 1);
-  ASSERT_TRUE(own.has_value());
-  EXPECT_EQ(own->width, 32);
-  ASSERT_EQ(own->argb.size(), 32u * 32u);
-  HICON program = static_cast<HICON>(LoadImageW(
-      GetModuleHandleW(nullptr), MAKEINTRESOURCEW(SV_ICON_PROGRAM), IMAGE_ICON, 32, 32, 0));
-  EXPECT_EQ(own, IconPixels(program, 32));
-  // Transparent corners, an opaque middle: the picture, not a filled square.
-  EXPECT_EQ(own->argb.front() >> 24, 0u);
-  EXPECT_EQ(own->argb[16 * 32 + 16] >> 24, 0xFFu);
-
-  auto generic = desktop.ProgramIcon(Utf8(OwnExecutable().parent_path() / "unit_tests.exe"), 32, 1);
-  ASSERT_TRUE(generic.has_value());
-  EXPECT_EQ(generic, IconPixels(LoadIconW(nullptr, IDI_APPLICATION), 32));
-  EXPECT_NE(generic, own);
+std::string TestsDirectory() {
+  wchar_t module[MAX_PATH];
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  return Utf8(fs::path(module).parent_path());
 }
 
-TEST(Win32DesktopTest, IconsAreDrawnAtTheScreensPixelRatioAndNothingForOtherPaths) {
+std::string SystemProgram(const wchar_t* name) {
+  wchar_t directory[MAX_PATH];
+  GetSystemDirectoryW(directory, MAX_PATH);
+  return Utf8(fs::path(directory) / name);
+}
+
+int OpaquePixels(const IconImage& image) {
+  return static_cast<int>(std::count_if(image.argb.begin(), image.argb.end(),
+                                        [](std::uint32_t pixel) { return pixel >> 24 == 0xFF; }));
+}
+
+TEST(Win32DesktopTest, AProgramShowsItsOwnIconElseTheGenericOne) {
+  if (!test::HasDesktop()) GTEST_SKIP() << "no desktop (run inside scripts/with-test-services.sh)";
   Win32Desktop desktop;
-  auto scaled = desktop.ProgramIcon(Utf8(OwnExecutable()), 32, 1.5);
-  ASSERT_TRUE(scaled.has_value());
-  EXPECT_EQ(scaled->width, 48);
-  EXPECT_EQ(scaled->pixelRatio, 1.5);
+  // A program with an icon of its own, and one without (the tests' child program).
+  const auto own = desktop.ProgramIcon(SystemProgram(L"notepad.exe"), 32, 1.5);
+  const auto generic = desktop.ProgramIcon(TestsDirectory() + "/win32_started_child.exe", 32, 1.5);
+  for (const auto* icon : {&own, &generic}) {
+    ASSERT_TRUE(*icon);
+    EXPECT_EQ((*icon)->width, 48);
+    EXPECT_EQ((*icon)->height, 48);
+    EXPECT_EQ((*icon)->pixelRatio, 1.5);
+    EXPECT_EQ((*icon)->argb.size(), 48u * 48u);
+    // Drawn, with a transparent surrounding: neither empty nor a full square.
+    EXPECT_GT(OpaquePixels(**icon), 48 * 48 / 10);
+    EXPECT_LT(OpaquePixels(**icon), 48 * 48);
+  }
+  EXPECT_NE(own->argb, generic->argb);
 
   const fs::path text = fs::temp_directory_path() / "sv-desktop-test.txt";
   std::ofstream(text) << "not a program";
-  for (const fs::path& path :
-       {text, text.parent_path() / "sv-no-such-program.exe", text.parent_path()}) {
-    EXPECT_FALSE(desktop.ProgramIcon(Utf8(path), 32, 1).has_value()) << Utf8(path);
+  for (const std::string& path :
+       {Utf8(text), TestsDirectory(), TestsDirectory() + "/missing.exe", std::string()}) {
+    EXPECT_FALSE(desktop.ProgramIcon(path, 32, 1)) << path;
   }
   fs::remove(text);
+}
+
+TEST(Win32DesktopTest, TellsTheScreenAndTheMemory) {
+  if (!test::HasDesktop()) GTEST_SKIP() << "no desktop (run inside scripts/with-test-services.sh)";
+  Win32Desktop desktop;
+  EXPECT_EQ(desktop.Screen().width, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_GT(desktop.Screen().width, 0);
+  EXPECT_GT(desktop.Screen().height, 0);
+  EXPECT_EQ(desktop.PixelRatio(), desktop.DotsPerInch() / 96);
+  const MemoryStatus memory = desktop.Memory();
+  EXPECT_GT(memory.totalPhysicalBytes, 0u);
+  EXPECT_GE(memory.loadPercent, 0);
+  EXPECT_LE(memory.loadPercent, 100);
+}
+
+TEST(Win32MediaPlayersTest, ThereAreNoneSoMediaKeysGoAsKeyStrokes) {
+  Win32MediaPlayers players;
+  std::optional<Result<std::vector<MediaPlayer>>> listed;
+  players.ListPlayers([&](Result<std::vector<MediaPlayer>> got) { listed = std::move(got); });
+  EXPECT_FALSE(listed) << "answered within the call";
+  std::optional<Result<void>> sent;
+  players.Send("vlc", MediaCommand::PlayPause, [&](Result<void> got) { sent = std::move(got); });
+  ASSERT_TRUE(test::RunLoopUntil([&] { return listed && sent; }));
+  ASSERT_TRUE(*listed);
+  EXPECT_TRUE((*listed)->empty());
+  ASSERT_FALSE(*sent);
+  EXPECT_EQ(sent->error().message, "no media player vlc: Windows has no bus of media players");
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 
 namespace sv {
 
-// The virtual receiver's socket protocol, version 1 (SOCK_SEQPACKET). Each connection starts with
-// one hello packet from the receiver: "SVR1", then vendor, product, release number and input
+// The virtual receiver's protocol, version 1, over a channel that keeps packet boundaries (a
+// SOCK_SEQPACKET socket on Linux, a message-mode named pipe on Windows). Each connection starts
+// with one hello packet from the receiver: "SVR1", then vendor, product, release number and input
 // report length, each 16 bits little-endian. Every later packet is one input report of that
 // length, byte 0 the report identifier. Closing the connection is unplugging.
 struct VirtualReceiverHello {
