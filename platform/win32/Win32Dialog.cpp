@@ -252,6 +252,22 @@ void Win32Dialog::MoveTo(Point topLeft) {
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Win32Dialog::CentreOverOwner() {
+  RECT area;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  RECT over = area;
+  if (owner_) GetWindowRect(owner_, &over);
+  const Size frame = FrameSize();
+  const int left = over.left + (over.right - over.left - frame.width) / 2;
+  const int top = over.top + (over.bottom - over.top - frame.height) / 2;
+  MoveTo({std::clamp(
+              left, static_cast<int>(area.left),
+              std::max(static_cast<int>(area.left), static_cast<int>(area.right) - frame.width)),
+          std::clamp(
+              top, static_cast<int>(area.top),
+              std::max(static_cast<int>(area.top), static_cast<int>(area.bottom) - frame.height))});
+}
+
 Rect Win32Dialog::ScreenRect(int id) const {
   RECT rect;
   GetWindowRect(Control(id), &rect);

@@ -55,6 +55,9 @@ class Win32Dialog {
 
   Size FrameSize() const;
   void MoveTo(Point topLeft);
+  // Places the window in the centre of its owner's frame, or of the screen's work area without
+  // an owner, kept inside the work area.
+  void CentreOverOwner();
   // Shows the window with the focus on control `focus` and returns once End() was called;
   // `onShown` runs once the window stands on the screen. A WM_QUIT that arrives meanwhile ends
   // it too and is left for the caller's loop.

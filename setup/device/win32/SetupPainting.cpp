@@ -139,6 +139,18 @@ void PaintButton(HDC device, RECT rect, std::wstring_view caption, HFONT font, b
   }
 }
 
+void PaintPictureButton(const DRAWITEMSTRUCT& item, Colour background) {
+  RECT rect = item.rcItem;
+  HBRUSH brush = CreateSolidBrush(RGB(background.red, background.green, background.blue));
+  FillRect(item.hDC, &rect, brush);
+  DeleteObject(brush);
+  wchar_t caption[64] = {};
+  const int length = GetWindowTextW(item.hwndItem, caption, 64);
+  PaintButton(item.hDC, rect, std::wstring_view(caption, static_cast<std::size_t>(length)),
+              reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)),
+              (item.itemState & ODS_SELECTED) != 0, (item.itemState & ODS_FOCUS) != 0);
+}
+
 void PaintFacePlate(HDC device, RECT rect, bool iconFace, bool pressed) {
   const COLORREF edge = pressed ? RGB(90, 90, 90) : RGB(150, 150, 150);
   if (iconFace) {

@@ -23,6 +23,9 @@ void PaintSetupBackground(HDC device, HFONT font, int dotsPerInch);
 void PaintButton(HDC device, RECT rect, std::wstring_view caption, HFONT font, bool pressed,
                  bool focused);
 
+// An owner-drawn button of the setup tool's windows: its plate and caption on `background`.
+void PaintPictureButton(const DRAWITEMSTRUCT& item, Colour background);
+
 // A slot face's plate: a grey gradient for the text face, flat grey for the icon face.
 void PaintFacePlate(HDC device, RECT rect, bool iconFace, bool pressed);
 

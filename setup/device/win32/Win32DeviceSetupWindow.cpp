@@ -267,21 +267,16 @@ void Win32DeviceSetupWindow::Click(int id) {
 }
 
 void Win32DeviceSetupWindow::DrawItem(const DRAWITEMSTRUCT& item) {
-  HDC device = item.hDC;
-  RECT rect = item.rcItem;
-  HBRUSH background = CreateSolidBrush(RGB(kBackground.red, kBackground.green, kBackground.blue));
-  FillRect(device, &rect, background);
-  DeleteObject(background);
   const int id = static_cast<int>(item.CtlID);
-  if (id >= kCmdApp && id < kCmdApp + kSlotCount) {
-    DrawFace(id - kCmdApp, item);
+  if (id < kCmdApp || id >= kCmdApp + kSlotCount) {
+    PaintPictureButton(item, kBackground);
     return;
   }
-  wchar_t caption[64] = {};
-  GetWindowTextW(item.hwndItem, caption, 64);
-  PaintButton(device, rect, caption,
-              reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)),
-              (item.itemState & ODS_SELECTED) != 0, (item.itemState & ODS_FOCUS) != 0);
+  RECT rect = item.rcItem;
+  HBRUSH background = CreateSolidBrush(RGB(kBackground.red, kBackground.green, kBackground.blue));
+  FillRect(item.hDC, &rect, background);
+  DeleteObject(background);
+  DrawFace(id - kCmdApp, item);
 }
 
 void Win32DeviceSetupWindow::DrawFace(int slot, const DRAWITEMSTRUCT& item) {

@@ -47,8 +47,11 @@ Win32KeyEditorDialog::Win32KeyEditorDialog(const KeyboardState& keyNames, KeyEdi
   HWND box = dialog_.Child(kLabel1, L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL,
                            {112, 122, 249, 22}, WS_EX_CLIENTEDGE);
   SetWindowSubclass(box, &CaptureBoxProcedure, kCaptureSubclass, reinterpret_cast<DWORD_PTR>(this));
-  dialog_.Button(kCmdApp, {224, 180, 52, 20}, "Apply");
-  dialog_.Button(kCmdDel, {304, 180, 52, 20}, "Cancel");
+  dialog_.PictureButton(kCmdApp, {224, 180, 52, 20}, "Apply");
+  dialog_.PictureButton(kCmdDel, {304, 180, 52, 20}, "Cancel");
+  dialog_.onDrawItem = [](const DRAWITEMSTRUCT& item) {
+    PaintPictureButton(item, kEditorBackground);
+  };
   dialog_.onClick = [this](int id) {
     if (id == kCmdApp) presenter_.Cmd_App_Click();
     if (id == kCmdDel) presenter_.Cmd_Del_Click();
@@ -66,6 +69,7 @@ Win32KeyEditorDialog::~Win32KeyEditorDialog() {
 
 void Win32KeyEditorDialog::ShowModal() {
   presenter_.Form_Load();
+  dialog_.CentreOverOwner();
   SetTimer(dialog_.Control(kLabel1), kPollTimer, kPollMilliseconds, nullptr);
   dialog_.ShowModal(kLabel1);
 }

@@ -87,11 +87,14 @@ Win32MapEditorWindow::Win32MapEditorWindow(SetupServices& services, SlotTable& s
   InsertColumn(rows, 0, L"Remote Button", buttonColumn);
   InsertColumn(rows, 1, L"Parameters", inside.right - buttonColumn);
 
-  dialog_.Button(kCmdMod, {408, 80, 52, 20}, "Modify");
+  dialog_.PictureButton(kCmdMod, {408, 80, 52, 20}, "Modify");
   // Alt+S and Alt+C press them.
-  dialog_.Button(kCmdOk, {296, 264, 62, 20}, "&Save");
-  dialog_.Button(kCmdCancel, {392, 264, 62, 20}, "&Cancel");
+  dialog_.PictureButton(kCmdOk, {296, 264, 62, 20}, "&Save");
+  dialog_.PictureButton(kCmdCancel, {392, 264, 62, 20}, "&Cancel");
 
+  dialog_.onDrawItem = [](const DRAWITEMSTRUCT& item) {
+    PaintPictureButton(item, kEditorBackground);
+  };
   dialog_.onClick = [this](int id) {
     if (id == kCmdMod) presenter_.cmd_mod_MouseDown();
     if (id == kCmdOk) presenter_.Cmd_OK_Click();
@@ -115,6 +118,7 @@ Win32MapEditorWindow::~Win32MapEditorWindow() {
 
 bool Win32MapEditorWindow::Load() {
   if (!presenter_.Form_Load()) return false;
+  dialog_.CentreOverOwner();
   dialog_.ShowModal(kAppList);
   return true;
 }

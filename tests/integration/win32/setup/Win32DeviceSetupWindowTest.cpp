@@ -222,12 +222,15 @@ TEST_F(Win32DeviceSetupWindowTest, OpenShowsTheMapEditorModallyOverTheDisabledWi
   SlotTable slotTable{};
   HWND editor = nullptr;
   std::string title;
+  RECT editorFrame{}, ownerFrame{};
   bool ownerEnabled = true;
   showEditor = [&](HWND owner) {
     Win32MapEditorWindow mapEditor(services, slotTable, owner);
     mapEditor.onShown = [&](HWND handle) {
       editor = handle;
       title = Text(handle);
+      GetWindowRect(handle, &editorFrame);
+      GetWindowRect(owner, &ownerFrame);
       ownerEnabled = IsWindowEnabled(owner);
       // Its close box closes it.
       PostMessageW(handle, WM_CLOSE, 0, 0);
@@ -237,6 +240,9 @@ TEST_F(Win32DeviceSetupWindowTest, OpenShowsTheMapEditorModallyOverTheDisabledWi
   Run({[&] { PostClick(Item(W::kCmdEdit)); },
        [&] {
          EXPECT_EQ(title, "Sonavista - Editor");
+         // In the centre of the Device Setup window.
+         EXPECT_NEAR(editorFrame.left + editorFrame.right, ownerFrame.left + ownerFrame.right, 1);
+         EXPECT_NEAR(editorFrame.top + editorFrame.bottom, ownerFrame.top + ownerFrame.bottom, 1);
          EXPECT_FALSE(ownerEnabled);
          EXPECT_TRUE(IsWindowEnabled(shown));
          EXPECT_FALSE(IsWindow(editor));

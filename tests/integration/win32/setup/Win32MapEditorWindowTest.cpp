@@ -130,6 +130,49 @@ TEST_F(Win32MapEditorWindowTest, TheKeyEditorCapturesCtrlShiftF5AndSaveWritesOnl
   EXPECT_EQ(Map(), expected);
 }
 
+TEST_F(Win32MapEditorWindowTest, AltSSavesTheLoadedMapOverAHandEditAndAltCLeavesIt) {
+  const std::string handEdited = MapFile(MapSection("000", "Player A", "player-a"));
+  for (const auto& [letter, expected] :
+       {std::pair{'S', kThreePlayers}, std::pair{'C', handEdited}}) {
+    SCOPED_TRACE(letter);
+    sim.files.PutFile(paths.mapFile, kThreePlayers);
+    SlotTable slotTable{};
+    Win32MapEditorWindow window(services, slotTable, nullptr);
+    HWND shown = nullptr, programs = nullptr;
+    std::unique_ptr<InputScript> script;
+    window.onShown = [&](HWND handle) {
+      shown = handle;
+      programs = GetDlgItem(handle, M::kAppList);
+      // The file changes on the disk while the editor holds what it loaded.
+      sim.files.PutFile(paths.mapFile, handEdited);
+      script = std::make_unique<InputScript>(Steps{
+          [&] { PostKeyEvent(programs, VK_MENU, true); },
+          // Its press closes the window: the keys' release comes to no window of the test.
+          [&, letter = letter] {
+            PostKeyEvent(programs, static_cast<UINT>(letter), true);
+            // The key and the character it makes handled here, as the window's loop would.
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+              if (!IsDialogMessageW(shown, &message)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+              }
+            }
+            if (IsWindowVisible(shown)) {
+              ADD_FAILURE() << "Alt+" << letter << " left the window open";
+              window.Unload();
+            }
+          },
+      });
+    };
+    ASSERT_TRUE(window.Load());
+    script.reset();
+    BYTE released[256] = {};
+    SetKeyboardState(released);
+    EXPECT_EQ(Map(), expected);
+  }
+}
+
 // The window that opens the key editor, as the key editor sees it.
 class RecordingHost final : public KeyEditorHost {
  public:
