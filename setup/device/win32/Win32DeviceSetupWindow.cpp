@@ -92,7 +92,7 @@ std::wstring WindowsPath(const std::string& path) {
 
 }  // namespace
 
-Win32DeviceSetupWindow::Win32DeviceSetupWindow(SetupServices& services,
+Win32DeviceSetupWindow::Win32DeviceSetupWindow(SetupServices& services, HICON programIcon,
                                                std::function<void(HWND owner)> showEditor)
     : dialog_(true, Win32Dialog::TitleButtons::CloseAndMinimise),
       presenter_(services, *this),
@@ -102,7 +102,7 @@ Win32DeviceSetupWindow::Win32DeviceSetupWindow(SetupServices& services,
   dialog_.SetBackground(kBackground);
   dialog_.SetFieldBackground(kListBackground);
   dialog_.SetClientSize(kClientSize);
-  dialog_.SetIcon(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
+  dialog_.SetIcon(programIcon);
   for (int slot = 0; slot < kSlotCount; ++slot) MakeSlot(slot);
   MakeSlider();
   dialog_.PictureButton(kCmdEdit, kOpen, "OPEN");

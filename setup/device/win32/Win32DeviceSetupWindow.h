@@ -28,8 +28,10 @@ class Win32DeviceSetupWindow final : public DeviceSetupView {
     kCaptions = 200,
   };
 
-  // `showEditor` shows the map editor modally over the window it is given.
-  Win32DeviceSetupWindow(SetupServices& services, std::function<void(HWND owner)> showEditor);
+  // `showEditor` shows the map editor modally over the window it is given; `programIcon` is the
+  // setup tool's (SV_ICON_SETUP in its resources).
+  Win32DeviceSetupWindow(SetupServices& services, HICON programIcon,
+                         std::function<void(HWND owner)> showEditor);
 
   DeviceSetupPresenter& presenter() { return presenter_; }
   // Form_Load, then the window shows and runs until it closes; false when the setup tool must

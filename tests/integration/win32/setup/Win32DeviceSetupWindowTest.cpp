@@ -2,11 +2,15 @@
 // user's mouse and keyboard send; the platform under it is the simulated one.
 #include <gtest/gtest.h>
 #include <windows.h>
+// The common dialogs' declarations need windows.h's before them.
+#include <commdlg.h>
+#include <dlgs.h>
 
 #include <cmath>
 #include <memory>
 
 #include "SetupFixture.h"
+#include "SetupResources.h"
 #include "Win32DeviceSetupWindow.h"
 #include "Win32MapEditorWindow.h"
 #include "WindowDriving.h"
@@ -53,7 +57,8 @@ class Win32DeviceSetupWindowTest : public ::testing::Test {
   FakeMessageView messages;
   SetupServices services{sim.platform, messages, paths, [](std::string_view) {}};
   std::function<void(HWND)> showEditor = [](HWND) { ADD_FAILURE() << "the map editor opened"; };
-  Win32DeviceSetupWindow window{services, [this](HWND owner) { showEditor(owner); }};
+  HICON programIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(SV_ICON_SETUP));
+  Win32DeviceSetupWindow window{services, programIcon, [this](HWND owner) { showEditor(owner); }};
   HWND shown = nullptr;
 };
 
@@ -79,6 +84,9 @@ TEST_F(Win32DeviceSetupWindowTest, TheWindowAsDesignedClosesOnlyOnceDeviceTxtIsW
          EXPECT_TRUE(style & WS_SYSMENU);
          EXPECT_FALSE(style & WS_MAXIMIZEBOX);
          EXPECT_FALSE(style & WS_THICKFRAME);
+         ASSERT_NE(programIcon, nullptr) << "no icon in the resources";
+         EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(shown, WM_GETICON, ICON_BIG, 0)),
+                   programIcon);
          // The frame stands in the centre of the simulated 1280 x 1024 screen.
          RECT frame;
          GetWindowRect(shown, &frame);
@@ -248,6 +256,65 @@ TEST_F(Win32DeviceSetupWindowTest, OpenShowsTheMapEditorModallyOverTheDisabledWi
          EXPECT_FALSE(IsWindow(editor));
          ClickToClose(W::kCmdOk);
        }});
+}
+
+// The open file dialog the thread shows, once it stands on the screen.
+HWND OpenFileDialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM result) {
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        if (std::wstring_view(name) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+TEST_F(Win32DeviceSetupWindowTest, BrowseOffersExecutablesFirstFromTheProgramsDirectory) {
+  wchar_t temporary[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temporary);
+  const std::wstring directory =
+      std::wstring(temporary) + L"sonavista-browse-" + std::to_wstring(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryW(directory.c_str(), nullptr));
+  const std::wstring player = directory + L"\\Player.exe";
+  CloseHandle(CreateFileW(player.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  sim.files.programsDirectory = Utf8FromWide(directory);
+  services.LocateProgramFiles();
+  std::string firstFilter, directoryShown;
+  Steps steps = {
+      [&] { PostClick(Item(W::kCmdBrowse + 2)); },
+      [&] {
+        HWND dialog = OpenFileDialog();
+        ASSERT_NE(dialog, nullptr) << "no file dialog";
+        EXPECT_EQ(GetWindow(dialog, GW_OWNER), shown);
+        HWND filters = GetDlgItem(dialog, cmb1);
+        wchar_t text[256] = {};
+        SendMessageW(filters, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+        firstFilter = Utf8FromWide(text);
+        EXPECT_EQ(SendMessageW(filters, CB_GETCURSEL, 0, 0), 0);
+        const auto length =
+            SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(text));
+        if (length > 0) directoryShown = Utf8FromWide(text);
+        SendMessageW(dialog, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(L"Player.exe"));
+        SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(L"Player.exe"));
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      },
+      [&] {
+        EXPECT_EQ(OpenFileDialog(), nullptr);
+        EXPECT_EQ(Text(Item(W::kLabel1 + 2)), Utf8FromWide(player));
+        EXPECT_EQ(window.presenter().slotPath(2), Utf8FromWide(player));
+        ClickToClose(W::kCmdOk);
+      },
+  };
+  Run(std::move(steps));
+  DeleteFileW(player.c_str());
+  RemoveDirectoryW(directory.c_str());
+  EXPECT_EQ(firstFilter, "Executable files (*.exe;*.com;*.bat;*.cmd)");
+  EXPECT_EQ(directoryShown, Utf8FromWide(directory));
 }
 
 TEST_F(Win32DeviceSetupWindowTest, TheIconFaceShowsTheProgramsIcon) {
