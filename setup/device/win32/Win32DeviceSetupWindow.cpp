@@ -82,6 +82,14 @@ RECT Centred(RECT outer, int width, int height) {
   return {left, top, left + width, top + height};
 }
 
+// A control's whole text, however long a hand-edited path makes it.
+std::wstring WholeText(HWND control) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
 std::wstring WindowsPath(const std::string& path) {
   std::wstring wide = WideFromUtf8(path);
   for (wchar_t& c : wide) {
@@ -194,15 +202,12 @@ void Win32DeviceSetupWindow::Present(const DeviceSetupForm& form) {
 
     HWND path = dialog_.Control(kLabel1 + slot);
     const std::wstring pathText = WideFromUtf8(shown.pathBox);
-    wchar_t current[1024] = {};
-    GetWindowTextW(path, current, 1024);
-    if (pathText != current) SetWindowTextW(path, pathText.c_str());
+    if (pathText != WholeText(path)) SetWindowTextW(path, pathText.c_str());
 
     faces_[static_cast<std::size_t>(slot)] = shown.face;
     HWND face = dialog_.Control(kCmdApp + slot);
     const std::wstring caption = WideFromUtf8(shown.face.caption);
-    GetWindowTextW(face, current, 1024);
-    if (caption != current) SetWindowTextW(face, caption.c_str());
+    if (caption != WholeText(face)) SetWindowTextW(face, caption.c_str());
     InvalidateRect(face, nullptr, FALSE);
   }
   const int knobLeft = static_cast<int>(std::lround(form.knobLeft));
@@ -246,9 +251,7 @@ void Win32DeviceSetupWindow::Command(int id, int code) {
     const auto entry = SendMessageW(dialog_.Control(id), CB_GETCURSEL, 0, 0);
     if (entry != CB_ERR) presenter_.cboAppList_Click(id - kCboAppList, static_cast<int>(entry));
   } else if (id >= kLabel1 && id < kLabel1 + kSlotCount && code == EN_CHANGE && !presenting_) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(dialog_.Control(id), text, 1024);
-    presenter_.label1_Change(id - kLabel1, Utf8FromWide(text));
+    presenter_.label1_Change(id - kLabel1, Utf8FromWide(WholeText(dialog_.Control(id))));
   }
 }
 
@@ -309,6 +312,7 @@ void Win32DeviceSetupWindow::DrawFace(int slot, const DRAWITEMSTRUCT& item) {
   UINT flags = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
   RECT room = area;
   HFONT font = nullptr;
+  const HGDIOBJ previousFont = GetCurrentObject(device, OBJ_FONT);
   for (int points = kFontPoints; points >= kSmallestCaptionPoints; --points) {
     if (font) DeleteObject(font);
     font = FontOfPoints(points);
@@ -327,7 +331,7 @@ void Win32DeviceSetupWindow::DrawFace(int slot, const DRAWITEMSTRUCT& item) {
                        std::min(needed.bottom - needed.top, room.bottom - room.top));
   OffsetRect(&drawn, shift, shift);
   DrawTextW(device, caption.c_str(), static_cast<int>(caption.size()), &drawn, flags);
-  SelectObject(device, GetStockObject(SYSTEM_FONT));
+  SelectObject(device, previousFont);
   if (font) DeleteObject(font);
 }
 
@@ -365,6 +369,10 @@ LRESULT Win32DeviceSetupWindow::KnobMessage(UINT message, WPARAM w, LPARAM l) {
       if (GetCapture() == knob) ReleaseCapture();
       presenter_.Knob_MouseUp();
       return 0;
+    case WM_CAPTURECHANGED:
+      // The mouse taken away mid-drag (another window came forward) ends the drag where it is.
+      if (presenter_.dragging()) presenter_.Knob_MouseUp();
+      return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
@@ -396,17 +404,20 @@ LRESULT Win32DeviceSetupWindow::TrackMessage(UINT message, WPARAM w, LPARAM l) {
   HWND track = dialog_.Control(kTrack);
   switch (message) {
     case WM_LBUTTONDOWN:
-      presenter_.Track_MouseDown(MouseButton::Left, DesignX(track, l));
-      return 0;
     case WM_RBUTTONDOWN:
-      presenter_.Track_MouseDown(MouseButton::Right, DesignX(track, l));
+    case WM_MBUTTONDOWN: {
+      // The release comes here too when the pointer has left the track meanwhile.
+      SetCapture(track);
+      const MouseButton button = message == WM_LBUTTONDOWN   ? MouseButton::Left
+                                 : message == WM_RBUTTONDOWN ? MouseButton::Right
+                                                             : MouseButton::Middle;
+      presenter_.Track_MouseDown(button, DesignX(track, l));
       return 0;
-    case WM_MBUTTONDOWN:
-      presenter_.Track_MouseDown(MouseButton::Middle, DesignX(track, l));
-      return 0;
+    }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
+      if (GetCapture() == track) ReleaseCapture();
       presenter_.Track_MouseUp();
       return 0;
     case WM_ERASEBKGND:

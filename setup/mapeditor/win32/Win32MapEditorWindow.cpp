@@ -159,6 +159,7 @@ void Win32MapEditorWindow::Present(const MapEditorForm& form) {
     SendMessageW(rows, LVM_SETITEMSTATE, static_cast<WPARAM>(form.selectedRow),
                  reinterpret_cast<LPARAM>(&state));
   }
+  SendMessageW(dialog_.Control(kCmdMod), BM_SETSTATE, form.modifyPressed, 0);
   presenting_ = false;
 }
 

@@ -194,6 +194,51 @@ TEST_F(Win32DeviceSetupWindowTest, ChoosingTypingAndSlidingEndUpInDeviceTxt) {
                                                    {"None", "No application"}}));
 }
 
+TEST_F(Win32DeviceSetupWindowTest, ADragEndsWhenAnotherWindowTakesTheMouse) {
+  HWND knob = nullptr;
+  Run({[&] {
+         knob = Item(W::kKnob);
+         PostMouse(knob, WM_LBUTTONDOWN, {5, 10}, MK_LBUTTON);
+         PostMouse(knob, WM_MOUSEMOVE, {20, 10}, MK_LBUTTON);
+       },
+       [&] {
+         ASSERT_TRUE(window.presenter().dragging());
+         // Another window of the thread takes the mouse, as a message box coming up would.
+         SetCapture(shown);
+       },
+       [&] {
+         EXPECT_FALSE(window.presenter().dragging());
+         EXPECT_FALSE(window.presenter().form().knobPressed);
+         ReleaseCapture();
+         // Moves without the press drag nothing.
+         PostMouse(knob, WM_MOUSEMOVE, {20, 10}, MK_LBUTTON);
+       },
+       [&] {
+         EXPECT_EQ(KnobLeft(), 129);  // the one step before the mouse was taken
+         EXPECT_EQ(window.presenter().mouseSpeed(), 6);
+         ClickToClose(W::kCmdOk);
+       }});
+}
+
+TEST_F(Win32DeviceSetupWindowTest, APathLongerThanTheSystemsLimitIsShownAndKeptWhole) {
+  std::string longPath = "C:/Players";
+  while (longPath.size() < 2000) longPath += "/a very long folder name";
+  longPath += "/player.exe";
+  sim.files.PutFile(paths.deviceFile,
+                    DeviceFile("CTRL MOUSE_MOVEMENT = 5", {{"Player A", longPath}}));
+  Run({[&] {
+         HWND path = Item(W::kLabel1);
+         EXPECT_EQ(GetWindowTextLengthW(path), static_cast<int>(longPath.size()));
+         SetFocus(path);
+         SendMessageW(path, EM_SETSEL, longPath.size(), longPath.size());
+         PostMessageW(path, WM_CHAR, L'2', 1);
+       },
+       [&] { ClickToClose(W::kCmdOk); }});
+  // The slots the file left out stay empty.
+  EXPECT_EQ(Device(), DeviceFile("CTRL MOUSE_MOVEMENT = 5",
+                                 {{"Player A", longPath + "2"}, {"", ""}, {"", ""}}));
+}
+
 TEST_F(Win32DeviceSetupWindowTest, TrackClicksStepTheKnobTowardsThem) {
   struct Case {
     UINT press;
@@ -210,8 +255,11 @@ TEST_F(Win32DeviceSetupWindowTest, TrackClicksStepTheKnobTowardsThem) {
   };
   Steps steps;
   for (const Case& c : cases) {
+    steps.push_back([&] { PostMouse(Item(W::kTrack), c.press, {c.x, 20}, 0); });
     steps.push_back([&] {
-      PostMouse(Item(W::kTrack), c.press, {c.x, 20}, 0);
+      // The track holds the mouse until the button comes up, wherever the pointer goes.
+      EXPECT_EQ(GetCapture(), Item(W::kTrack));
+      EXPECT_EQ(window.presenter().form().knobPressed, c.press == WM_LBUTTONDOWN);
       PostMouse(Item(W::kTrack), c.press + 1, {c.x, 20}, 0);
     });
     steps.push_back([&] {
