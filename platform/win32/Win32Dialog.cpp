@@ -187,10 +187,6 @@ int Win32Dialog::TextWidth(std::string_view text) const {
 
 HWND Win32Dialog::Child(int id, const wchar_t* controlClass, DWORD style, Rect rect,
                         DWORD exStyle) {
-  return Make(id, controlClass, style, rect, exStyle);
-}
-
-HWND Win32Dialog::Make(int id, const wchar_t* controlClass, DWORD style, Rect rect, DWORD exStyle) {
   HWND control = Control(id);
   if (!control) {
     control = CreateWindowExW(exStyle, controlClass, L"", WS_CHILD | style, 0, 0, 0, 0, window_,
@@ -204,34 +200,34 @@ HWND Win32Dialog::Make(int id, const wchar_t* controlClass, DWORD style, Rect re
 }
 
 void Win32Dialog::Label(int id, Rect rect, std::string_view text, Colour colour, bool visible) {
-  HWND label = Make(id, L"STATIC", SS_LEFT, rect);
+  HWND label = Child(id, L"STATIC", SS_LEFT, rect);
   SetWindowTextW(label, WideFromUtf8(text).c_str());
   labelColours_[id] = ToColorRef(colour);
   ShowWindow(label, visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void Win32Dialog::WrappedLabel(int id, Rect rect, std::string_view text, Colour colour) {
-  HWND label = Make(id, L"STATIC", SS_CENTER | SS_NOPREFIX | WS_VISIBLE, rect);
+  HWND label = Child(id, L"STATIC", SS_CENTER | SS_NOPREFIX | WS_VISIBLE, rect);
   SetWindowTextW(label, WideFromUtf8(text).c_str());
   labelColours_[id] = ToColorRef(colour);
 }
 
 void Win32Dialog::Picture(int id, Rect rect, HICON icon) {
-  HWND picture = Make(id, L"STATIC", SS_ICON | SS_REALSIZECONTROL | WS_VISIBLE, rect);
+  HWND picture = Child(id, L"STATIC", SS_ICON | SS_REALSIZECONTROL | WS_VISIBLE, rect);
   SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
 }
 
 void Win32Dialog::Button(int id, Rect rect, std::string_view text, bool isDefault) {
   HWND button =
-      Make(id, L"BUTTON", WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
-           rect);
+      Child(id, L"BUTTON", WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+            rect);
   SetWindowTextW(button, WideFromUtf8(text).c_str());
   if (isDefault) defaultButton_ = id;
   if (std::find(buttons_.begin(), buttons_.end(), id) == buttons_.end()) buttons_.push_back(id);
 }
 
 void Win32Dialog::PictureButton(int id, Rect rect, std::string_view text) {
-  HWND button = Make(id, L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, rect);
+  HWND button = Child(id, L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, rect);
   SetWindowTextW(button, WideFromUtf8(text).c_str());
   if (std::find(buttons_.begin(), buttons_.end(), id) == buttons_.end()) buttons_.push_back(id);
 }

@@ -92,7 +92,6 @@ class Win32Dialog {
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT Handle(UINT message, WPARAM w, LPARAM l);
-  HWND Make(int id, const wchar_t* controlClass, DWORD style, Rect rect, DWORD exStyle = 0);
 
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
@@ -101,7 +100,6 @@ class Win32Dialog {
   COLORREF backgroundColour_ = 0;
   HBRUSH fieldBackground_ = nullptr;
   COLORREF fieldColour_ = 0;
-
   int dotsPerInch_ = 96;
   bool scaled_ = true;
   DWORD style_ = 0;
