@@ -365,6 +365,25 @@ TEST_F(Win32DeviceSetupWindowTest, BrowseOffersExecutablesFirstFromTheProgramsDi
   EXPECT_EQ(directoryShown, Utf8FromWide(directory));
 }
 
+TEST_F(Win32DeviceSetupWindowTest, AFaceClickStartsItsProgramOrSaysWhyNot) {
+  sim.files.PutFile("C:/Program Files/player-a", "");
+  Run({[&] {
+         // Slot 1 on Player A, whose file is there; slot 2 on Player B, whose file is not.
+         PostKey(Item(W::kCboAppList), VK_DOWN);
+         PostKey(Item(W::kCboAppList + 1), VK_DOWN);
+         PostKey(Item(W::kCboAppList + 1), VK_DOWN);
+       },
+       [&] {
+         Click(Item(W::kCmdApp));
+         Click(Item(W::kCmdApp + 1));
+         ClickToClose(W::kCmdOk);
+       }});
+  EXPECT_EQ(sim.processes.starts, std::vector<std::string>{"C:/Program Files/player-a"});
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text,
+            "Program not executable\nC:/Program Files/player-b: no such file");
+}
+
 TEST_F(Win32DeviceSetupWindowTest, TheIconFaceShowsTheProgramsIcon) {
   sim.files.PutFile("C:/Players/player-a.exe", "");
   sim.desktop.programIcons["C:/Players/player-a.exe"] =
