@@ -61,10 +61,11 @@ gtest_discover_tests(win32_tray_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 
 # The setup tool's Win32 windows on Wine's window system, over the simulated platform.
 file(GLOB win32_setup_sources CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32/setup/*.cpp)
-add_executable(win32_setup_tests ${win32_setup_sources})
-target_include_directories(win32_setup_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32)
-target_link_libraries(win32_setup_tests PRIVATE sv_setup_device_win32 sv_platform_sim GTest::gtest
-                                                GTest::gtest_main)
+add_executable(win32_setup_tests ${win32_setup_sources} $<TARGET_OBJECTS:sv_setup_resources>)
+target_include_directories(win32_setup_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32
+                                                    ${CMAKE_CURRENT_SOURCE_DIR}/unit/setup)
+target_link_libraries(win32_setup_tests PRIVATE sv_setup_mapeditor_win32 sv_platform_sim
+                                                GTest::gtest GTest::gtest_main)
 gtest_discover_tests(win32_setup_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS integration TIMEOUT 60)
 

@@ -10,8 +10,24 @@ namespace sv {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"SonavistaDialog";
-constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
-constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
+
+DWORD FrameStyle(Win32Dialog::TitleButtons buttons) {
+  switch (buttons) {
+    case Win32Dialog::TitleButtons::None:
+      return WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
+    case Win32Dialog::TitleButtons::Close:
+      return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    case Win32Dialog::TitleButtons::CloseAndMinimise:
+      return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  }
+  return WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
+}
+
+// A window that may be minimised stands in the task bar with its icon; a dialog does not.
+DWORD FrameExStyle(Win32Dialog::TitleButtons buttons) {
+  return buttons == Win32Dialog::TitleButtons::CloseAndMinimise ? WS_EX_APPWINDOW
+                                                                : WS_EX_DLGMODALFRAME;
+}
 
 COLORREF ToColorRef(Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
 
@@ -47,9 +63,13 @@ HFONT MessageFont() {
 
 }  // namespace
 
-Win32Dialog::Win32Dialog(bool scaled) : dotsPerInch_(ScreenDotsPerInch()), scaled_(scaled) {
+Win32Dialog::Win32Dialog(bool scaled, TitleButtons buttons)
+    : dotsPerInch_(ScreenDotsPerInch()),
+      scaled_(scaled),
+      style_(FrameStyle(buttons)),
+      exStyle_(FrameExStyle(buttons)) {
   RegisterWindowClass();
-  window_ = CreateWindowExW(kExStyle, kWindowClass, L"", kStyle, 0, 0, 100, 100, nullptr, nullptr,
+  window_ = CreateWindowExW(exStyle_, kWindowClass, L"", style_, 0, 0, 100, 100, nullptr, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure));
@@ -61,6 +81,7 @@ Win32Dialog::~Win32Dialog() {
   if (window_) DestroyWindow(window_);
   if (font_) DeleteObject(font_);
   if (background_) DeleteObject(background_);
+  if (fieldBackground_) DeleteObject(fieldBackground_);
 }
 
 int Win32Dialog::Scaled(int layoutPixels) const {
@@ -132,7 +153,7 @@ void Win32Dialog::SetIcon(HICON icon) {
 
 void Win32Dialog::SetClientSize(Size size) {
   RECT frame{0, 0, Scaled(size.width), Scaled(size.height)};
-  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  AdjustWindowRectEx(&frame, style_, FALSE, exStyle_);
   SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -144,10 +165,31 @@ void Win32Dialog::SetBackground(Colour colour) {
   InvalidateRect(window_, nullptr, TRUE);
 }
 
-HWND Win32Dialog::Make(int id, const wchar_t* controlClass, DWORD style, Rect rect) {
+void Win32Dialog::SetFieldBackground(Colour colour) {
+  if (fieldBackground_) DeleteObject(fieldBackground_);
+  fieldColour_ = ToColorRef(colour);
+  fieldBackground_ = CreateSolidBrush(fieldColour_);
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+int Win32Dialog::TextWidth(std::string_view text) const {
+  const std::wstring wide = WideFromUtf8(text);
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ previous = SelectObject(screen, font_);
+  RECT needed{0, 0, 0, 0};
+  DrawTextW(screen, wide.c_str(), static_cast<int>(wide.size()), &needed,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(screen, previous);
+  ReleaseDC(nullptr, screen);
+  if (!scaled_) return needed.right;
+  return (needed.right * 96 + dotsPerInch_ - 1) / dotsPerInch_;
+}
+
+HWND Win32Dialog::Child(int id, const wchar_t* controlClass, DWORD style, Rect rect,
+                        DWORD exStyle) {
   HWND control = Control(id);
   if (!control) {
-    control = CreateWindowExW(0, controlClass, L"", WS_CHILD | style, 0, 0, 0, 0, window_,
+    control = CreateWindowExW(exStyle, controlClass, L"", WS_CHILD | style, 0, 0, 0, 0, window_,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               GetModuleHandleW(nullptr), nullptr);
     if (font_) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -158,23 +200,35 @@ HWND Win32Dialog::Make(int id, const wchar_t* controlClass, DWORD style, Rect re
 }
 
 void Win32Dialog::Label(int id, Rect rect, std::string_view text, Colour colour, bool visible) {
-  HWND label = Make(id, L"STATIC", SS_LEFT, rect);
+  HWND label = Child(id, L"STATIC", SS_LEFT, rect);
   SetWindowTextW(label, WideFromUtf8(text).c_str());
   labelColours_[id] = ToColorRef(colour);
   ShowWindow(label, visible ? SW_SHOWNA : SW_HIDE);
 }
 
+void Win32Dialog::WrappedLabel(int id, Rect rect, std::string_view text, Colour colour) {
+  HWND label = Child(id, L"STATIC", SS_CENTER | SS_NOPREFIX | WS_VISIBLE, rect);
+  SetWindowTextW(label, WideFromUtf8(text).c_str());
+  labelColours_[id] = ToColorRef(colour);
+}
+
 void Win32Dialog::Picture(int id, Rect rect, HICON icon) {
-  HWND picture = Make(id, L"STATIC", SS_ICON | SS_REALSIZECONTROL | WS_VISIBLE, rect);
+  HWND picture = Child(id, L"STATIC", SS_ICON | SS_REALSIZECONTROL | WS_VISIBLE, rect);
   SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
 }
 
 void Win32Dialog::Button(int id, Rect rect, std::string_view text, bool isDefault) {
   HWND button =
-      Make(id, L"BUTTON", WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
-           rect);
+      Child(id, L"BUTTON", WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+            rect);
   SetWindowTextW(button, WideFromUtf8(text).c_str());
   if (isDefault) defaultButton_ = id;
+  if (std::find(buttons_.begin(), buttons_.end(), id) == buttons_.end()) buttons_.push_back(id);
+}
+
+void Win32Dialog::PictureButton(int id, Rect rect, std::string_view text) {
+  HWND button = Child(id, L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, rect);
+  SetWindowTextW(button, WideFromUtf8(text).c_str());
   if (std::find(buttons_.begin(), buttons_.end(), id) == buttons_.end()) buttons_.push_back(id);
 }
 
@@ -192,6 +246,22 @@ Size Win32Dialog::FrameSize() const {
 void Win32Dialog::MoveTo(Point topLeft) {
   SetWindowPos(window_, nullptr, topLeft.x, topLeft.y, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Dialog::CentreOverOwner() {
+  RECT area;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  RECT over = area;
+  if (owner_) GetWindowRect(owner_, &over);
+  const Size frame = FrameSize();
+  const int left = over.left + (over.right - over.left - frame.width) / 2;
+  const int top = over.top + (over.bottom - over.top - frame.height) / 2;
+  MoveTo({std::clamp(
+              left, static_cast<int>(area.left),
+              std::max(static_cast<int>(area.left), static_cast<int>(area.right) - frame.width)),
+          std::clamp(
+              top, static_cast<int>(area.top),
+              std::max(static_cast<int>(area.top), static_cast<int>(area.bottom) - frame.height))});
 }
 
 Rect Win32Dialog::ScreenRect(int id) const {
@@ -248,16 +318,28 @@ LRESULT Win32Dialog::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_COMMAND:
       // Escape arrives as IDCANCEL, which is no control of ours: it does nothing.
-      if (HIWORD(w) == BN_CLICKED && Control(LOWORD(w)) && onClick) onClick(LOWORD(w));
+      if (!Control(LOWORD(w))) return 0;
+      if (HIWORD(w) == BN_CLICKED) {
+        if (onClick) onClick(LOWORD(w));
+      } else if (onCommand) {
+        onCommand(LOWORD(w), HIWORD(w));
+      }
       return 0;
+    case WM_NOTIFY:
+      return onNotify ? onNotify(*reinterpret_cast<const NMHDR*>(l)) : 0;
+    case WM_DRAWITEM:
+      if (onDrawItem) onDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(l));
+      return TRUE;
     case DM_GETDEFID:
       return defaultButton_ ? MAKELRESULT(defaultButton_, DC_HASDEFID) : 0;
     case WM_CLOSE:
+      if ((style_ & WS_SYSMENU) && onClose) onClose();
       return 0;
     case WM_ERASEBKGND: {
       RECT client;
       GetClientRect(window_, &client);
       FillRect(reinterpret_cast<HDC>(w), &client, background_);
+      if (onPaintBackground) onPaintBackground(reinterpret_cast<HDC>(w));
       return 1;
     }
     case WM_CTLCOLORSTATIC: {
@@ -267,6 +349,11 @@ LRESULT Win32Dialog::Handle(UINT message, WPARAM w, LPARAM l) {
       SetBkColor(device, backgroundColour_);
       return reinterpret_cast<LRESULT>(background_);
     }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+      if (!fieldBackground_) return DefWindowProcW(window_, message, w, l);
+      SetBkColor(reinterpret_cast<HDC>(w), fieldColour_);
+      return reinterpret_cast<LRESULT>(fieldBackground_);
     case WM_CTLCOLORBTN:
       return reinterpret_cast<LRESULT>(background_);
     default:

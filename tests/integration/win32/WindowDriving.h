@@ -75,6 +75,33 @@ inline bool TextFitsWidth(HWND control) {
 }
 
 inline void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
+// A click whose handling runs from the message loop, for a button that opens a modal window: the
+// script's next step then runs in that window's loop.
+inline void PostClick(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+// A mouse button's press or release at `at` in `window`'s client coordinates.
+inline void PostMouse(HWND window, UINT message, Point at, WPARAM held) {
+  PostMessageW(window, message, held, MAKELPARAM(at.x, at.y));
+}
+
+// A key going down or up as the system delivers it to the focused `to`: the thread's keyboard
+// state (what GetKeyState reads) changes first, then the key message comes, a system key's while
+// Alt is held without Ctrl. One key per script step: the next step's state must not be seen by
+// the handling of this one.
+inline void PostKeyEvent(HWND to, UINT key, bool down) {
+  BYTE state[256];
+  GetKeyboardState(state);
+  state[key] = down ? 0x80 : 0;
+  SetKeyboardState(state);
+  const bool altHeld = (state[VK_MENU] & 0x80) != 0;
+  const bool system = (altHeld || key == VK_MENU) && !(state[VK_CONTROL] & 0x80);
+  const UINT scanCode = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+  LPARAM flags = 1 | (static_cast<LPARAM>(scanCode) << 16);
+  if (altHeld) flags |= LPARAM{1} << 29;
+  if (!down) flags |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
+  const UINT message =
+      down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  PostMessageW(to, message, key, flags);
+}
 inline void PostKey(HWND to, UINT key) {
   PostMessageW(to, WM_KEYDOWN, key, 1);
   PostMessageW(to, WM_KEYUP, key, 0xC0000001);
