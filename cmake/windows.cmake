@@ -10,6 +10,8 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 # The programs depend on nothing beyond the system: the C++ runtime and winpthreads are linked in.
 add_link_options(-static)
 
+include(${CMAKE_CURRENT_LIST_DIR}/config-data.cmake)
+
 add_subdirectory(platform)
 add_subdirectory(common)
 add_subdirectory(agent)
