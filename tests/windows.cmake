@@ -76,3 +76,16 @@ target_include_directories(win32_shutdown_test PRIVATE ${CMAKE_CURRENT_SOURCE_DI
 target_link_libraries(win32_shutdown_test PRIVATE sv_platform_win32 GTest::gtest GTest::gtest_main)
 gtest_discover_tests(win32_shutdown_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS shutdown TIMEOUT 60)
+
+# The real programs end to end under Wine, in a temporary installation: the agent driven by the
+# virtual remote, with copies of a test window as the programs it starts.
+add_executable(e2e_test_window e2e/win32/TestWindow.cpp)
+target_link_options(e2e_test_window PRIVATE -municode -mwindows)
+add_executable(win32_e2e_tests e2e/win32/AgentWin32E2ETest.cpp e2e/win32/ChildProcess.cpp
+                               e2e/win32/Installation.cpp)
+target_include_directories(win32_e2e_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/win32)
+target_link_libraries(win32_e2e_tests PRIVATE sv_platform_win32 sv_common GTest::gtest
+                                              GTest::gtest_main)
+add_dependencies(win32_e2e_tests sonavista keyloom sonavista-remote e2e_test_window)
+gtest_discover_tests(win32_e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                     PROPERTIES LABELS e2e TIMEOUT 120)
