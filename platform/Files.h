@@ -83,6 +83,9 @@ class Files {
 
   // The directory of the running executable (links resolved), without a trailing separator.
   virtual std::string ExecutableDirectory() const = 0;
+  // The file name of the program `name` (the system's executable suffix added), as it stands
+  // beside the running one.
+  virtual std::string ExecutableFileName(std::string_view name) const = 0;
 
   // Where this user's programs keep their configuration, without a trailing separator; empty
   // when the user has none.

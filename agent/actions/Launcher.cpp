@@ -74,7 +74,8 @@ Result<SetupOpening> OpenSetup(const Files& files, Processes& processes, AgentCo
     if (active.bringForward) active.bringForward();
     return SetupOpening::DialogBroughtForward;
   }
-  const std::string path = files.ExecutableDirectory() + "/" + std::string(kSetupExecutableName);
+  const std::string path =
+      files.ExecutableDirectory() + "/" + files.ExecutableFileName(kSetupExecutableName);
   if (!files.EntryExists(path)) return Error{"cannot start " + path + ": no such file"};
   if (auto started = StartWithLinkClosed(processes, controls, path); !started) {
     return started.error();

@@ -13,7 +13,8 @@
 
 namespace sv {
 
-// The setup tool's executable, in the agent's own directory.
+// The setup tool's program name; its file (Files::ExecutableFileName) is in the agent's own
+// directory.
 inline constexpr std::string_view kSetupExecutableName = "keyloom";
 
 // The first top-level window, from the top of the stacking order down, that has no parent, is

@@ -303,6 +303,10 @@ std::string LinuxFiles::UserConfigDirectory() const {
   return std::string(home) + "/.config";
 }
 
+std::string LinuxFiles::ExecutableFileName(std::string_view name) const {
+  return std::string(name);
+}
+
 std::string LinuxFiles::ExecutableDirectory() const {
   std::string buffer(4096, '\0');
   ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);

@@ -23,6 +23,7 @@ class LinuxFiles final : public Files {
   // An inotify watch; where none can be set up, a look once a second.
   std::unique_ptr<DirectoryWatch> WatchDirectory(std::string_view directory) const override;
   std::string ExecutableDirectory() const override;
+  std::string ExecutableFileName(std::string_view name) const override;
   // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
   std::string UserConfigDirectory() const override;
   // /usr/bin, where the distribution installs the programs of the menus' desktop entries.

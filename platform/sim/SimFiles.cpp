@@ -210,5 +210,6 @@ Result<void> SimFiles::CreateDirectories(std::string_view path) {
 }
 
 std::string SimFiles::ExecutableDirectory() const { return executableDirectory_; }
+std::string SimFiles::ExecutableFileName(std::string_view name) const { return std::string(name); }
 
 }  // namespace sv

@@ -44,6 +44,7 @@ class SimFiles final : public Files {
   // Sees every change of the simulated files.
   std::unique_ptr<DirectoryWatch> WatchDirectory(std::string_view directory) const override;
   std::string ExecutableDirectory() const override;
+  std::string ExecutableFileName(std::string_view name) const override;
   std::string UserConfigDirectory() const override { return userConfigDirectory; }
   std::string ProgramsDirectory() const override { return programsDirectory; }
 

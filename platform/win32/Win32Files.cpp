@@ -284,6 +284,10 @@ std::unique_ptr<DirectoryWatch> Win32Files::WatchDirectory(std::string_view dire
   return std::make_unique<ChangeNotificationWatch>(ApiPath(directory));
 }
 
+std::string Win32Files::ExecutableFileName(std::string_view name) const {
+  return std::string(name) + ".exe";
+}
+
 std::string Win32Files::ExecutableDirectory() const {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {

@@ -25,6 +25,7 @@ class Win32Files final : public Files {
   // A change notification; where none can be set up, a look once a second.
   std::unique_ptr<DirectoryWatch> WatchDirectory(std::string_view directory) const override;
   std::string ExecutableDirectory() const override;
+  std::string ExecutableFileName(std::string_view name) const override;
   // The user's roaming application data (%APPDATA%).
   std::string UserConfigDirectory() const override;
   // Program Files.

@@ -212,6 +212,9 @@ TEST_F(Win32FilesTest, TheSystemDirectoriesComeWithForwardSlashes) {
   ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
   EXPECT_EQ(files.ExecutableDirectory(),
             reinterpret_cast<const char*>(fs::path(self).parent_path().generic_u8string().c_str()));
+  // This test's own file, as the agent names the setup tool's beside it.
+  EXPECT_EQ(fs::path(self).filename(),
+            fs::path(files.ExecutableFileName("win32_integration_tests")));
   for (const std::string& directory : {files.UserConfigDirectory(), files.ProgramsDirectory()}) {
     EXPECT_FALSE(directory.empty());
     EXPECT_EQ(directory.find('\\'), std::string::npos) << directory;
