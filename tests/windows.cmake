@@ -81,11 +81,22 @@ gtest_discover_tests(win32_shutdown_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEO
 # virtual remote, with copies of a test window as the programs it starts.
 add_executable(e2e_test_window e2e/win32/TestWindow.cpp)
 target_link_options(e2e_test_window PRIVATE -municode -mwindows)
-add_executable(win32_e2e_tests e2e/win32/AgentWin32E2ETest.cpp e2e/win32/ChildProcess.cpp
-                               e2e/win32/Installation.cpp)
+add_executable(win32_e2e_tests e2e/win32/AgentWin32E2ETest.cpp e2e/win32/SetupWin32E2ETest.cpp
+                               e2e/win32/ChildProcess.cpp e2e/win32/Installation.cpp)
 target_include_directories(win32_e2e_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/win32)
 target_link_libraries(win32_e2e_tests PRIVATE sv_platform_win32 sv_common GTest::gtest
                                               GTest::gtest_main)
 add_dependencies(win32_e2e_tests sonavista keyloom sonavista-remote e2e_test_window)
 gtest_discover_tests(win32_e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS e2e TIMEOUT 120)
+
+# The shut-down confirmation end to end: it ends every windowed program of the prefix, so it is
+# labelled apart and run last, as the shut-down request's own test.
+add_executable(win32_e2e_shutdown_test e2e/win32/ShutDownWin32E2ETest.cpp e2e/win32/ChildProcess.cpp
+                                       e2e/win32/Installation.cpp)
+target_include_directories(win32_e2e_shutdown_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/win32)
+target_link_libraries(win32_e2e_shutdown_test PRIVATE sv_platform_win32 GTest::gtest
+                                                      GTest::gtest_main)
+add_dependencies(win32_e2e_shutdown_test sonavista sonavista-remote e2e_test_window)
+gtest_discover_tests(win32_e2e_shutdown_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                     PROPERTIES LABELS shutdown TIMEOUT 120)

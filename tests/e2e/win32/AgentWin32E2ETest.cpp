@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 
 #include "ChildProcess.h"
 #include "Installation.h"
 #include "VirtualReceiverPipe.h"
+#include "WideText.h"
 #include "Win32WindowSystem.h"
 #include "WindowTitles.h"
 
@@ -94,6 +96,31 @@ bool IsMouseLine(const std::string& line) {
 
 std::function<bool(const std::string&)> Is(const std::string& wanted) {
   return [wanted](const std::string& line) { return line == wanted; };
+}
+
+// The full path of the program that shows `window`.
+std::string ProgramOf(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (!process) return {};
+  wchar_t path[MAX_PATH];
+  DWORD length = MAX_PATH;
+  const bool named = QueryFullProcessImageNameW(process, 0, path, &length);
+  CloseHandle(process);
+  return named ? Utf8FromWide(std::wstring_view(path, length)) : std::string();
+}
+
+// Closes `window` as its close box does and waits for its program to end.
+bool CloseAndAwaitEnd(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  if (!process) return false;
+  const bool ended = WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
 }
 
 // A window the test opens itself, logging to LOG.
@@ -402,6 +429,35 @@ TEST_F(AgentWin32E2E, MouseButtonsPressAndReleaseOverAWindow) {
     const auto lines = From(agent_.Lines(), from);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), k.line), 1) << agent_.Transcript();
   }
+}
+
+// The icon's double click starts the installation's setup tool, whose window then holds program
+// buttons back until it closes.
+TEST_F(AgentWin32E2E, TheTrayIconsDoubleClickOpensTheSetupTool) {
+  ASSERT_NO_FATAL_FAILURE(StartConnected());
+  const std::wstring title = WideFromUtf8(kSetupMainWindowTitle);
+  ASSERT_EQ(FindWindowW(nullptr, title.c_str()), nullptr);
+  const HWND form = FindWindowW(L"SonavistaTrayForm", nullptr);
+  ASSERT_NE(form, nullptr);
+  PostMessageW(form, WM_APP + 1, 1, WM_LBUTTONDBLCLK);
+
+  HWND setup = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (setup = FindWindowW(nullptr, title.c_str())) != nullptr; }))
+      << "no setup window";
+  EXPECT_EQ(fs::path(ProgramOf(setup)), fs::path(install_.Executable("keyloom")));
+  EXPECT_TRUE(agent_.Next(Is("receiver resumed"))) << agent_.Transcript();
+  Press("press btn1\nmove 1 0");
+  EXPECT_TRUE(
+      agent_.Next([](const std::string& line) { return line.rfind("mouse move (", 0) == 0; }));
+  const auto said = agent_.Lines();
+  EXPECT_EQ(
+      std::count_if(said.begin(), said.end(),
+                    [](const std::string& line) { return line.rfind("program button ", 0) == 0; }),
+      0)
+      << agent_.Transcript();
+
+  ASSERT_TRUE(CloseAndAwaitEnd(setup));
+  ProgramButtonWithoutWindow();
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+// The shut-down confirmation's Ok asks the system to shut down for real: Wine then ends every
+// windowed program of the prefix, so this runs on its own and last (scripts/test-windows.sh).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <iostream>
+
+#include "ChildProcess.h"
+#include "Installation.h"
+#include "VirtualReceiverPipe.h"
+
+namespace sv::e2e {
+namespace {
+
+// The confirmation's Shut down button, as its resource id numbers it.
+constexpr int kCmdShutDown = 102;
+
+// The shown top-level window of process `id` that has a control `control`; null when none.
+HWND WindowWithControl(DWORD id, int control) {
+  struct Search {
+    DWORD id;
+    int control;
+    HWND found;
+  } search{id, control, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM l) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(l);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == s.id && IsWindowVisible(window) && GetDlgItem(window, s.control)) {
+          s.found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST(ShutDownWin32E2E, ThePowerKeysConfirmationOkShutsTheSessionDown) {
+  Installation install;
+  const std::string name = "sv-e2e-shutdown-" + std::to_string(GetCurrentProcessId());
+  const std::string pipe = VirtualReceiverPipePath(name);
+  ChildProcess remote;
+  ASSERT_TRUE(
+      remote.Start(install.Executable("sonavista-remote"), {"--socket", name, "--script", "-"}));
+  ASSERT_TRUE(remote.Next([&](const std::string& line) { return line == "listening on " + pipe; }))
+      << remote.Transcript();
+  ChildProcess agent;
+  ASSERT_TRUE(
+      agent.Start(install.Executable("sonavista"), {"--virtual-receiver", name, "--verbose"}));
+  ASSERT_TRUE(agent.Next([&](const std::string& line) {
+    return line == "receiver connected: " + pipe;
+  })) << agent.Transcript();
+  // A windowed program of the user's, which the shut-down ends as well.
+  ChildProcess user;
+  ASSERT_TRUE(user.Start(Installation::TestWindowProgram(),
+                         {"svuser", "User's window", install.Directory() + "\\user.log"}));
+  ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"svuser", nullptr) != nullptr; }));
+
+  remote.Write("raw 00\npress power\n");
+  ASSERT_TRUE(agent.Next([](const std::string& line) {
+    return line.rfind("power key (", 0) == 0 && line.ends_with("): shut-down confirmation");
+  })) << agent.Transcript();
+  HWND confirmation = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    return (confirmation = WindowWithControl(agent.Id(), kCmdShutDown));
+  })) << "no confirmation";
+  SendMessageW(GetDlgItem(confirmation, kCmdShutDown), BM_CLICK, 0, 0);
+
+  EXPECT_TRUE(agent.AwaitEnd(std::chrono::seconds(10))) << "the agent outlived the shut-down";
+  EXPECT_TRUE(user.AwaitEnd(std::chrono::seconds(10)))
+      << "the user's window outlived the shut-down";
+  const auto said = agent.Lines();
+  for (const auto& line : said) {
+    EXPECT_EQ(line.rfind("sonavista: cannot shut down", 0), std::string::npos) << line;
+  }
+  if (HasFailure()) std::cerr << "agent said:\n" << agent.Transcript();
+}
+
+}  // namespace
+}  // namespace sv::e2e
