@@ -94,6 +94,16 @@ bool IsMouseLine(const std::string& line) {
   return false;
 }
 
+// Puts the pointer at `at` on the screen, once the move has arrived.
+bool MovePointer(POINT at) {
+  SetCursorPos(at.x, at.y);
+  return WaitUntil([&] {
+    POINT now{};
+    GetCursorPos(&now);
+    return now.x == at.x && now.y == at.y;
+  });
+}
+
 std::function<bool(const std::string&)> Is(const std::string& wanted) {
   return [wanted](const std::string& line) { return line == wanted; };
 }
@@ -347,7 +357,7 @@ TEST_F(AgentWin32E2E, WhileAWindowTitledAsTheSetupToolIsOpenProgramKeysAreHeldBa
 
   // A program button, the running player's key, a key that would start a program and the power
   // key: nothing; the mouse still moves, and its line marks that the agent read them all.
-  SetCursorPos(300, 300);
+  ASSERT_TRUE(MovePointer({300, 300}));
   Press("press btn1\npress app1\npress app2\npress power\nmove 10 0");
   EXPECT_TRUE(agent_.Next([](const std::string& line) {
     return line.rfind("mouse move (", 0) == 0;
@@ -358,6 +368,10 @@ TEST_F(AgentWin32E2E, WhileAWindowTitledAsTheSetupToolIsOpenProgramKeysAreHeldBa
                 [](const std::string& line) { return IsButtonLine(line) && !IsMouseLine(line); }),
             0)
       << agent_.Transcript();
+  POINT pointer{};
+  GetCursorPos(&pointer);
+  EXPECT_EQ(pointer.x, 310);
+  EXPECT_EQ(pointer.y, 300);
   EXPECT_EQ(KeyEvents(ReadLines(log)).size(), keysBefore);
   EXPECT_TRUE(LogsOf("other").empty()) << "the other player was started";
 
@@ -381,7 +395,7 @@ TEST_F(AgentWin32E2E, MouseKeysMoveThePointerByTheReportTimesTheSpeed) {
   ASSERT_NO_FATAL_FAILURE(StartConnected());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    ASSERT_TRUE(SetCursorPos(start.x, start.y));
+    ASSERT_TRUE(MovePointer(start));
     Press(c.script);
     ProgramButtonWithoutWindow();
     POINT now{};
@@ -419,7 +433,7 @@ TEST_F(AgentWin32E2E, MouseButtonsPressAndReleaseOverAWindow) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.script);
-    ASSERT_TRUE(SetCursorPos(onScreen.x, onScreen.y));
+    ASSERT_TRUE(MovePointer(onScreen));
     const std::size_t before = MouseEvents(target.Log()).size();
     const std::size_t from = agent_.ReadPosition();
     Press(k.script);
