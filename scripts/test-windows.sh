@@ -32,6 +32,10 @@ if ! "$wine" wineboot -i >"$WINEPREFIX/wineboot.log" 2>&1; then
   echo "Setting up the Wine prefix failed" >&2
   exit 1
 fi
+# A program that crashes prints its backtrace and ends, instead of waiting on a crash dialog that
+# nobody clicks until its test's time-out.
+"$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+  >/dev/null 2>&1 || echo "note: cannot turn Wine's crash dialog off; a crash waits for its time-out" >&2
 "$wineserver" -w
 # One server for all the tests, so that each starts in a few hundredths of a second, with the
 # prefix's services started here: started by a test, they would hold its output pipe open and
