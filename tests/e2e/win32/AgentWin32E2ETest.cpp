@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "ChildProcess.h"
+#include "DesktopInput.h"
 #include "Installation.h"
 #include "VirtualReceiverPipe.h"
 #include "WideText.h"
@@ -92,16 +93,6 @@ bool IsMouseLine(const std::string& line) {
     if (line.rfind(name, 0) == 0) return IsButtonLine(line);
   }
   return false;
-}
-
-// Puts the pointer at `at` on the screen, once the move has arrived.
-bool MovePointer(POINT at) {
-  SetCursorPos(at.x, at.y);
-  return WaitUntil([&] {
-    POINT now{};
-    GetCursorPos(&now);
-    return now.x == at.x && now.y == at.y;
-  });
 }
 
 std::function<bool(const std::string&)> Is(const std::string& wanted) {

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "ChildProcess.h"
+#include "DesktopInput.h"
 #include "Installation.h"
 #include "WideText.h"
 #include "Win32Files.h"
@@ -38,72 +39,6 @@ constexpr char kMapping[] =
     "000App_Name = Test player\r\nApp_Class = svplayer\r\nApp_File = player.exe\r\n"
     "Play_ACTION = 00001150\r\nFull_ACTION = 00101146\r\nPause_ACTION = 00000020\r\n"
     "Back_ACTION = 00000025\r\nNext_ACTION = 1011124e\r\n\r\n- END -\r\n";
-
-// A left click with the system's mouse at `at` in `window`'s client coordinates.
-void ClickAt(HWND window, POINT at) {
-  ClientToScreen(window, &at);
-  SetCursorPos(at.x, at.y);
-  // The pointer moves on the X server: the click must not come before the move has arrived.
-  WaitUntil([&] {
-    POINT now{};
-    GetCursorPos(&now);
-    return now.x == at.x && now.y == at.y;
-  });
-  INPUT clicks[2] = {};
-  clicks[0].type = clicks[1].type = INPUT_MOUSE;
-  clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, clicks, sizeof(INPUT));
-}
-
-// A key going down or up on the system's keyboard.
-void Key(WORD key, bool down) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &input, sizeof(INPUT));
-}
-
-void Type(WORD key) {
-  Key(key, true);
-  Key(key, false);
-}
-
-// The shown top-level window of process `id` that has a control `control`; null when none.
-HWND WindowWithControl(DWORD id, int control) {
-  struct Search {
-    DWORD id;
-    int control;
-    HWND found;
-  } search{id, control, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM l) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(l);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == s.id && IsWindowVisible(window) && GetDlgItem(window, s.control)) {
-          s.found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// A control's text, asked of it across the process boundary.
-std::string TextOf(HWND control) {
-  wchar_t text[512] = {};
-  SendMessageW(control, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
-  return Utf8FromWide(text);
-}
-
-void ClickCentre(HWND control) {
-  RECT client{};
-  GetClientRect(control, &client);
-  ClickAt(control, {client.right / 2, client.bottom / 2});
-}
 
 // A control's left edge on the screen.
 LONG LeftOf(HWND control) {

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "ChildProcess.h"
+#include "DesktopInput.h"
 #include "Installation.h"
 #include "VirtualReceiverPipe.h"
 
@@ -14,28 +15,6 @@ namespace {
 
 // The confirmation's Shut down button, as its resource id numbers it.
 constexpr int kCmdShutDown = 102;
-
-// The shown top-level window of process `id` that has a control `control`; null when none.
-HWND WindowWithControl(DWORD id, int control) {
-  struct Search {
-    DWORD id;
-    int control;
-    HWND found;
-  } search{id, control, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM l) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(l);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == s.id && IsWindowVisible(window) && GetDlgItem(window, s.control)) {
-          s.found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 TEST(ShutDownWin32E2E, ThePowerKeysConfirmationOkShutsTheSessionDown) {
   Installation install;
@@ -66,7 +45,7 @@ TEST(ShutDownWin32E2E, ThePowerKeysConfirmationOkShutsTheSessionDown) {
   ASSERT_TRUE(WaitUntil([&] {
     return (confirmation = WindowWithControl(agent.Id(), kCmdShutDown));
   })) << "no confirmation";
-  SendMessageW(GetDlgItem(confirmation, kCmdShutDown), BM_CLICK, 0, 0);
+  ClickCentre(GetDlgItem(confirmation, kCmdShutDown));
 
   EXPECT_TRUE(agent.AwaitEnd(std::chrono::seconds(10))) << "the agent outlived the shut-down";
   EXPECT_TRUE(user.AwaitEnd(std::chrono::seconds(10)))
