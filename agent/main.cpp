@@ -15,8 +15,6 @@
 #include "Agent.h"
 #include "AgentCommandLine.h"
 #include "BuildVersion.h"
-#include "ConfigPaths.h"
-#include "ConfigurationCheck.h"
 #include "LinuxFiles.h"
 #include "LinuxPlatform.h"
 #include "LockFileInstance.h"
@@ -141,37 +139,10 @@ int RunAgent(int argc, char** argv, const Options& options) {
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const auto line = sv::ParseAgentCommandLine(args, "a PATH: the virtual remote's socket");
-  if (!line) {
-    std::cerr << "sonavista: " << line.error().message << "\n";
-    if (line.error().message.starts_with("unknown option")) std::cerr << kUsage;
-    return 2;
-  }
-  using Task = sv::AgentCommandLine::Task;
-  switch (line->task) {
-    case Task::Help:
-      std::cout << kUsage;
-      return 0;
-    case Task::Version:
-      std::cout << "sonavista " SV_VERSION "\n";
-      return 0;
-    case Task::Check: {
-      sv::LinuxFiles files;
-      const sv::ConfigPaths paths = sv::ConfigPaths::ForUser(files);
-      if (auto copied = sv::CompleteUserCopy(files, paths); !copied) {
-        std::cerr << "note: cannot make your copy of the configuration: " << copied.error().message
-                  << '\n';
-      }
-      return sv::RunConfigurationCheck(files, paths, std::cout, std::cerr);
-    }
-    case Task::CheckValue: {
-      const std::vector<std::string_view> values(line->checkValues.begin(),
-                                                 line->checkValues.end());
-      return sv::PrintCheckValue(values, std::cout, std::cerr);
-    }
-    case Task::Quit:
-      return QuitRunningCopy();
-    case Task::Run:
-      break;
-  }
+  std::optional<sv::LinuxFiles> files;
+  const sv::ImmediateTasks tasks{"sonavista", kUsage, "sonavista " SV_VERSION,
+                                 [&files]() -> sv::Files& { return files.emplace(); },
+                                 QuitRunningCopy};
+  if (auto status = sv::FinishImmediately(line, tasks, std::cout, std::cerr)) return *status;
   return RunAgent(argc, argv, {line->virtualReceiver, line->verbose});
 }

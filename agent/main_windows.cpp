@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,8 +11,6 @@
 #include "Agent.h"
 #include "AgentCommandLine.h"
 #include "BuildVersion.h"
-#include "ConfigPaths.h"
-#include "ConfigurationCheck.h"
 #include "ProgramStart.h"
 #include "VirtualReceiverPipe.h"
 #include "Win32Files.h"
@@ -87,37 +86,10 @@ int main() {
   const std::vector<std::string> arguments = sv::ProgramArguments();
   const std::vector<std::string_view> args(arguments.begin(), arguments.end());
   const auto line = sv::ParseAgentCommandLine(args, "a NAME: the virtual remote's pipe");
-  if (!line) {
-    std::cerr << "sonavista: " << line.error().message << "\n";
-    if (line.error().message.starts_with("unknown option")) std::cerr << kUsage;
-    return 2;
-  }
-  using Task = sv::AgentCommandLine::Task;
-  switch (line->task) {
-    case Task::Help:
-      std::cout << kUsage;
-      return 0;
-    case Task::Version:
-      std::cout << "sonavista " SV_VERSION "\n";
-      return 0;
-    case Task::Check: {
-      sv::Win32Files files;
-      const sv::ConfigPaths paths = sv::ConfigPaths::ForUser(files);
-      if (auto copied = sv::CompleteUserCopy(files, paths); !copied) {
-        std::cerr << "note: cannot make your copy of the configuration: " << copied.error().message
-                  << '\n';
-      }
-      return sv::RunConfigurationCheck(files, paths, std::cout, std::cerr);
-    }
-    case Task::CheckValue: {
-      const std::vector<std::string_view> values(line->checkValues.begin(),
-                                                 line->checkValues.end());
-      return sv::PrintCheckValue(values, std::cout, std::cerr);
-    }
-    case Task::Quit:
-      return QuitRunningCopy();
-    case Task::Run:
-      break;
-  }
+  std::optional<sv::Win32Files> files;
+  const sv::ImmediateTasks tasks{"sonavista", kUsage, "sonavista " SV_VERSION,
+                                 [&files]() -> sv::Files& { return files.emplace(); },
+                                 QuitRunningCopy};
+  if (auto status = sv::FinishImmediately(line, tasks, std::cout, std::cerr)) return *status;
   return RunAgent(*line);
 }

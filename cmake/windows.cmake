@@ -17,6 +17,7 @@ add_subdirectory(common)
 add_subdirectory(agent)
 add_subdirectory(setup)
 add_subdirectory(tools)
+include(${PROJECT_SOURCE_DIR}/data/windows/package.cmake)
 
 include(CTest)
 if(BUILD_TESTING)

@@ -21,7 +21,7 @@ groups=(
   "test: sway xwayland weston kwin-wayland gnome-shell mpv mpv-mpris desktop-file-utils
    imagemagick"
   "bench: libbenchmark-dev xbindkeys strace xtrace clang libclang-rt-14-dev"
-  "windows: g++-mingw-w64-x86-64-posix wine64 wine googletest"
+  "windows: g++-mingw-w64-x86-64-posix wine64 wine googletest nsis"
 )
 # Why some are there: the build's tests need GoogleTest and, for their Wayland client,
 # wayland-protocols; the KWin backend's fake input protocol comes with plasma-wayland-protocols;

@@ -7,9 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Wine 8 fails now and then to start a program ("failed to map the shared user data") where the
+# address space's randomisation has put something at the address Windows programs expect that
+# data at: Wine and every program it starts run with a fixed layout (setarch -R).
 if [[ -z ${SV_WINDOWS_DESKTOP:-} ]]; then
   scripts/build-windows.sh
-  SV_WINDOWS_DESKTOP=1 exec scripts/with-test-services.sh "$0" "$@"
+  SV_WINDOWS_DESKTOP=1 exec scripts/with-test-services.sh setarch "$(uname -m)" -R "$0" "$@"
 fi
 
 wine=/usr/lib/wine/wine64

@@ -77,6 +77,13 @@ target_link_libraries(win32_shutdown_test PRIVATE sv_platform_win32 GTest::gtest
 gtest_discover_tests(win32_shutdown_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS shutdown TIMEOUT 60)
 
+# The installer and the zip (data/windows/package.cmake), installed and uninstalled silently in the
+# test run's Wine prefix.
+add_test(NAME WindowsInstaller
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/integration/win32/installer/installer_test.sh
+                 ${sv_installer} ${sv_zip} ${PROJECT_SOURCE_DIR}/data/config)
+set_tests_properties(WindowsInstaller PROPERTIES LABELS integration TIMEOUT 120)
+
 # The real programs end to end under Wine, in a temporary installation: the agent driven by the
 # virtual remote, with copies of a test window as the programs it starts.
 add_executable(e2e_test_window e2e/win32/TestWindow.cpp)

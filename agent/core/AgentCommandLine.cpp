@@ -1,5 +1,10 @@
 #include "AgentCommandLine.h"
 
+#include <ostream>
+
+#include "ConfigPaths.h"
+#include "ConfigurationCheck.h"
+
 namespace sv {
 
 Result<AgentCommandLine> ParseAgentCommandLine(std::span<const std::string_view> args,
@@ -31,6 +36,44 @@ Result<AgentCommandLine> ParseAgentCommandLine(std::span<const std::string_view>
     }
   }
   return line;
+}
+
+std::optional<int> FinishImmediately(const Result<AgentCommandLine>& line,
+                                     const ImmediateTasks& tasks, std::ostream& out,
+                                     std::ostream& err) {
+  if (!line) {
+    err << tasks.program << ": " << line.error().message << "\n";
+    if (line.error().message.starts_with("unknown option")) err << tasks.usage;
+    return 2;
+  }
+  using Task = AgentCommandLine::Task;
+  switch (line->task) {
+    case Task::Help:
+      out << tasks.usage;
+      return 0;
+    case Task::Version:
+      out << tasks.version << "\n";
+      return 0;
+    case Task::Check: {
+      Files& files = tasks.files();
+      const ConfigPaths paths = ConfigPaths::ForUser(files);
+      if (auto copied = CompleteUserCopy(files, paths); !copied) {
+        err << "note: cannot make your copy of the configuration: " << copied.error().message
+            << '\n';
+      }
+      return RunConfigurationCheck(files, paths, out, err);
+    }
+    case Task::CheckValue: {
+      const std::vector<std::string_view> values(line->checkValues.begin(),
+                                                 line->checkValues.end());
+      return PrintCheckValue(values, out, err);
+    }
+    case Task::Quit:
+      return tasks.quitRunningCopy();
+    case Task::Run:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace sv

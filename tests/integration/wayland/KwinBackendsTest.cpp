@@ -20,6 +20,7 @@
 #include "../Support.h"
 #include "KwinSession.h"
 #include "LineChild.h"
+#include "SessionSuite.h"
 
 namespace sv {
 namespace {
@@ -90,41 +91,7 @@ TEST(KwinWithoutDesktopEntry, DeclinesInputSayingWhatToInstallButServesTheSetupT
   EXPECT_NE(setup.windows, nullptr);
 }
 
-class KwinBackends : public ::testing::Test {
- protected:
-  // One connection and one script for the whole run, as the agent keeps them.
-  static void SetUpTestSuite() { services_ = new SessionServices(OpenKwinSession(true)); }
-  static void TearDownTestSuite() {
-    delete services_;
-    services_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_TRUE(services_->status.ok()) << services_->status.error().message;
-  }
-
-  WindowSystem& windows() { return *services_->windows; }
-  InputSynth& input() { return *services_->input; }
-
-  WindowId Listed(const std::string& title) {
-    WindowId found = 0;
-    WaitUntil([&] { return (found = windows().FindByTitle(title)) != 0; });
-    return found;
-  }
-
-  bool Focus(WindowId window) {
-    windows().Activate(window);
-    return windows().WaitForFocus(window, 5s);
-  }
-
-  void Type(std::initializer_list<KeyRecord> records) {
-    const std::vector<KeyRecord> batch(records);
-    input().SendKeys(batch);
-  }
-
-  static SessionServices* services_;
-};
-
-SessionServices* KwinBackends::services_ = nullptr;
+class KwinBackends : public SessionSuite<OpenKwinSession> {};
 
 TEST_F(KwinBackends, ANativeWindowIsListedWithItsAppIdAndTitleUntilItCloses) {
   auto client = NativeClient("sv.native.listed", "Listed native window");

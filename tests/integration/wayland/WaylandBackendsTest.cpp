@@ -14,6 +14,7 @@
 
 #include "../Support.h"
 #include "LineChild.h"
+#include "SessionSuite.h"
 #include "WlrootsSession.h"
 
 namespace sv {
@@ -29,42 +30,7 @@ std::unique_ptr<Child> NativeClient(const std::string& appId, const std::string&
   return client;
 }
 
-class WaylandBackends : public ::testing::Test {
- protected:
-  // One virtual keyboard and pointer for the whole run, as the agent keeps them.
-  static void SetUpTestSuite() { services_ = new SessionServices(OpenWlrootsSession(true)); }
-  static void TearDownTestSuite() {
-    delete services_;
-    services_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_TRUE(services_->status.ok()) << services_->status.error().message;
-  }
-
-  WindowSystem& windows() { return *services_->windows; }
-  InputSynth& input() { return *services_->input; }
-
-  WindowId Listed(const std::string& title) {
-    WindowId found = 0;
-    WaitUntil([&] { return (found = windows().FindByTitle(title)) != 0; });
-    return found;
-  }
-
-  // Activates the window and waits until the compositor says it has the focus.
-  bool Focus(WindowId window) {
-    windows().Activate(window);
-    return windows().WaitForFocus(window, 5s);
-  }
-
-  void Type(std::initializer_list<KeyRecord> records) {
-    const std::vector<KeyRecord> batch(records);
-    input().SendKeys(batch);
-  }
-
-  static SessionServices* services_;
-};
-
-SessionServices* WaylandBackends::services_ = nullptr;
+class WaylandBackends : public SessionSuite<OpenWlrootsSession> {};
 
 KeyRecord Down(std::uint8_t key) { return {key, false}; }
 KeyRecord Up(std::uint8_t key) { return {key, true}; }
