@@ -91,8 +91,10 @@ target_link_options(e2e_test_window PRIVATE -municode -mwindows)
 add_executable(win32_e2e_tests e2e/win32/AgentWin32E2ETest.cpp e2e/win32/SetupWin32E2ETest.cpp
                                e2e/win32/ChildProcess.cpp e2e/win32/Installation.cpp)
 target_include_directories(win32_e2e_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/win32)
-target_link_libraries(win32_e2e_tests PRIVATE sv_platform_win32 sv_common GTest::gtest
-                                              GTest::gtest_main)
+# The windows' libraries for their controls' ids and messages.
+target_link_libraries(win32_e2e_tests PRIVATE sv_agent_tray_win32 sv_setup_device_win32
+                                              sv_setup_mapeditor_win32 sv_platform_win32 sv_common
+                                              GTest::gtest GTest::gtest_main)
 add_dependencies(win32_e2e_tests sonavista keyloom sonavista-remote e2e_test_window)
 gtest_discover_tests(win32_e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS e2e TIMEOUT 120)
@@ -102,8 +104,8 @@ gtest_discover_tests(win32_e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 6
 add_executable(win32_e2e_shutdown_test e2e/win32/ShutDownWin32E2ETest.cpp e2e/win32/ChildProcess.cpp
                                        e2e/win32/Installation.cpp)
 target_include_directories(win32_e2e_shutdown_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/win32)
-target_link_libraries(win32_e2e_shutdown_test PRIVATE sv_platform_win32 GTest::gtest
-                                                      GTest::gtest_main)
+target_link_libraries(win32_e2e_shutdown_test PRIVATE sv_agent_tray_win32 sv_platform_win32
+                                                      GTest::gtest GTest::gtest_main)
 add_dependencies(win32_e2e_shutdown_test sonavista sonavista-remote e2e_test_window)
 gtest_discover_tests(win32_e2e_shutdown_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS shutdown TIMEOUT 120)

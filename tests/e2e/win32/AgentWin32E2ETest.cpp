@@ -18,6 +18,7 @@
 #include "Installation.h"
 #include "VirtualReceiverPipe.h"
 #include "WideText.h"
+#include "Win32TrayForm.h"
 #include "Win32WindowSystem.h"
 #include "WindowTitles.h"
 
@@ -25,12 +26,6 @@ namespace sv::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The agent's tray form: its hidden window, the message its icon's mouse events come in, and the
-// one that unloads it as Exit does.
-constexpr wchar_t kTrayFormClass[] = L"SonavistaTrayForm";
-constexpr UINT kTrayIconMessage = WM_APP + 1;
-constexpr UINT kTrayCloseMessage = WM_APP + 2;
 
 // Test player (class svplayer; btn1 Ctrl+P, btn2 Ctrl+Shift+F, btn3 Space) and Other player
 // (class svother), CR LF line ends.
@@ -174,8 +169,8 @@ class AgentWin32E2E : public ::testing::Test {
       EXPECT_TRUE(agent_.Running()) << "the agent ended by itself";
     }
     // Unloaded as the tray menu's Exit does.
-    if (HWND form = FindWindowW(kTrayFormClass, nullptr)) {
-      PostMessageW(form, kTrayCloseMessage, 0, 0);
+    if (HWND form = FindWindowW(Win32TrayForm::kWindowClass, nullptr)) {
+      PostMessageW(form, Win32TrayForm::kCloseMessage, 0, 0);
       EXPECT_TRUE(agent_.AwaitEnd(std::chrono::seconds(10))) << "the agent did not unload";
     }
     agent_.Terminate();
@@ -450,9 +445,9 @@ TEST_F(AgentWin32E2E, TheTrayIconsDoubleClickOpensTheSetupTool) {
   ASSERT_NO_FATAL_FAILURE(StartConnected());
   const std::wstring title = WideFromUtf8(kSetupMainWindowTitle);
   ASSERT_EQ(FindWindowW(nullptr, title.c_str()), nullptr);
-  const HWND form = FindWindowW(kTrayFormClass, nullptr);
+  const HWND form = FindWindowW(Win32TrayForm::kWindowClass, nullptr);
   ASSERT_NE(form, nullptr);
-  PostMessageW(form, kTrayIconMessage, 1, WM_LBUTTONDBLCLK);
+  PostMessageW(form, Win32TrayForm::kIconMessage, 1, WM_LBUTTONDBLCLK);
 
   HWND setup = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (setup = FindWindowW(nullptr, title.c_str())) != nullptr; }))

@@ -10,29 +10,18 @@
 #include "DesktopInput.h"
 #include "Installation.h"
 #include "WideText.h"
+#include "Win32DeviceSetupWindow.h"
 #include "Win32Files.h"
+#include "Win32KeyEditorDialog.h"
+#include "Win32MapEditorWindow.h"
 #include "WindowTitles.h"
 
 namespace sv::e2e {
 namespace {
 
-// The Device Setup window's controls, as its resource ids number them; a slot's are the first
-// slot's plus its number.
-constexpr int kCboAppList = 100;
-constexpr int kLabel1 = 110;
-constexpr int kTrack = 140;
-constexpr int kKnob = 141;
-constexpr int kCmdEdit = 142;
-constexpr int kCmdOk = 143;
-constexpr int kCmdCancel = 144;
-// The map editor's and its key editor's.
-constexpr int kRows = 101;
-constexpr int kCmdMod = 102;
-constexpr int kCmdSave = 103;
-constexpr int kKeyButtonName = 101;
-constexpr int kKeyBox = 103;
-constexpr int kCmdApply = 104;
-constexpr int kCmdDelete = 105;
+using Setup = Win32DeviceSetupWindow;
+using Editor = Win32MapEditorWindow;
+using KeyEditor = Win32KeyEditorDialog;
 
 constexpr char kMapping[] =
     "Multi-Media Control Map File\r\n\r\n"
@@ -89,14 +78,15 @@ TEST_F(SetupWin32E2E, DeviceSetupWritesWhatWasChosenAndClickedAndKeepsEverything
   // Slot 2's list opened with a click, the test player chosen from the keyboard: its path is
   // the map's file under the programs directory.
   const std::string defaultPath = Win32Files().ProgramsDirectory() + "/player.exe";
-  ClickCentre(GetDlgItem(window, kCboAppList + 1));
+  ClickCentre(GetDlgItem(window, Setup::kCboAppList + 1));
   Type(VK_DOWN);
   Type(VK_RETURN);
-  ASSERT_TRUE(WaitUntil([&] { return TextOf(GetDlgItem(window, kLabel1 + 1)) == defaultPath; }))
-      << TextOf(GetDlgItem(window, kLabel1 + 1));
+  ASSERT_TRUE(WaitUntil([&] {
+    return TextOf(GetDlgItem(window, Setup::kLabel1 + 1)) == defaultPath;
+  })) << TextOf(GetDlgItem(window, Setup::kLabel1 + 1));
 
-  const HWND knob = GetDlgItem(window, kKnob);
-  const HWND track = GetDlgItem(window, kTrack);
+  const HWND knob = GetDlgItem(window, Setup::kKnob);
+  const HWND track = GetDlgItem(window, Setup::kTrack);
   ASSERT_NE(knob, nullptr);
   ASSERT_NE(track, nullptr);
 
@@ -107,7 +97,7 @@ TEST_F(SetupWin32E2E, DeviceSetupWritesWhatWasChosenAndClickedAndKeepsEverything
   ClickAt(track, {4, trackRect.bottom / 2});
   ASSERT_TRUE(WaitUntil([&] { return LeftOf(knob) < knobBefore; })) << "the knob did not move";
 
-  ClickCentre(GetDlgItem(window, kCmdOk));
+  ClickCentre(GetDlgItem(window, Setup::kCmdOk));
   ASSERT_TRUE(setup_.AwaitEnd(std::chrono::seconds(10))) << "Ok did not close the setup tool";
   EXPECT_EQ(setup_.ExitCode(), 0u);
   EXPECT_EQ(install_.ReadConfigFile("device.txt"),
@@ -120,33 +110,34 @@ TEST_F(SetupWin32E2E, DeviceSetupWritesWhatWasChosenAndClickedAndKeepsEverything
 TEST_F(SetupWin32E2E, TheMapEditorsSaveChangesOnlyTheCapturedCode) {
   const HWND window = StartSetupTool();
   ASSERT_NE(window, nullptr) << "no Device Setup window";
-  ClickCentre(GetDlgItem(window, kCmdEdit));
+  ClickCentre(GetDlgItem(window, Setup::kCmdEdit));
   HWND editor = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (editor = FindWindowW(nullptr, L"Sonavista - Editor")); }))
       << "the map editor did not open";
   ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(editor) != 0; }));
   // The first button's row of the first program, chosen by click and keyboard.
-  const HWND rows = GetDlgItem(editor, kRows);
+  const HWND rows = GetDlgItem(editor, Editor::kListView1);
   ClickCentre(rows);
   Type(VK_HOME);
-  ClickCentre(GetDlgItem(editor, kCmdMod));
+  ClickCentre(GetDlgItem(editor, Editor::kCmdMod));
   HWND keyEditor = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (keyEditor = WindowWithControl(setup_.Id(), kCmdDelete)); }))
-      << "the key editor did not open";
-  EXPECT_EQ(TextOf(GetDlgItem(keyEditor, kKeyButtonName)), "Play");
+  ASSERT_TRUE(WaitUntil([&] {
+    return (keyEditor = WindowWithControl(setup_.Id(), KeyEditor::kCmdDel));
+  })) << "the key editor did not open";
+  EXPECT_EQ(TextOf(GetDlgItem(keyEditor, KeyEditor::kLabel11)), "Play");
 
   // Held until the box shows them: the key editor reads the keys that are down.
   for (WORD key : {VK_CONTROL, VK_SHIFT, VK_F5}) Key(key, true);
-  const HWND box = GetDlgItem(keyEditor, kKeyBox);
+  const HWND box = GetDlgItem(keyEditor, KeyEditor::kLabel1);
   EXPECT_TRUE(WaitUntil([&] { return TextOf(box) == "CTRL- SHIFT- F5"; })) << TextOf(box);
   for (WORD key : {VK_F5, VK_SHIFT, VK_CONTROL}) Key(key, false);
-  ClickCentre(GetDlgItem(keyEditor, kCmdApply));
+  ClickCentre(GetDlgItem(keyEditor, KeyEditor::kCmdApp));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(keyEditor); })) << "Apply left the key editor";
   EXPECT_EQ(install_.ReadConfigFile("mapping.txt"), kMapping) << "Apply wrote to the disk";
 
-  ClickCentre(GetDlgItem(editor, kCmdSave));
+  ClickCentre(GetDlgItem(editor, Editor::kCmdOk));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(editor); })) << "Save left the map editor open";
-  ClickCentre(GetDlgItem(window, kCmdCancel));
+  ClickCentre(GetDlgItem(window, Setup::kCmdCancel));
   ASSERT_TRUE(setup_.AwaitEnd(std::chrono::seconds(10))) << "Cancel did not close the setup tool";
 
   std::string expected = kMapping;

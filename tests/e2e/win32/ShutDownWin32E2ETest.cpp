@@ -9,12 +9,10 @@
 #include "DesktopInput.h"
 #include "Installation.h"
 #include "VirtualReceiverPipe.h"
+#include "Win32ShutDownWindow.h"
 
 namespace sv::e2e {
 namespace {
-
-// The confirmation's Shut down button, as its resource id numbers it.
-constexpr int kCmdShutDown = 102;
 
 TEST(ShutDownWin32E2E, ThePowerKeysConfirmationOkShutsTheSessionDown) {
   Installation install;
@@ -43,9 +41,9 @@ TEST(ShutDownWin32E2E, ThePowerKeysConfirmationOkShutsTheSessionDown) {
   })) << agent.Transcript();
   HWND confirmation = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
-    return (confirmation = WindowWithControl(agent.Id(), kCmdShutDown));
+    return (confirmation = WindowWithControl(agent.Id(), Win32ShutDownWindow::kCmdShutDown));
   })) << "no confirmation";
-  ClickCentre(GetDlgItem(confirmation, kCmdShutDown));
+  ClickCentre(GetDlgItem(confirmation, Win32ShutDownWindow::kCmdShutDown));
 
   EXPECT_TRUE(agent.AwaitEnd(std::chrono::seconds(10))) << "the agent outlived the shut-down";
   EXPECT_TRUE(user.AwaitEnd(std::chrono::seconds(10)))
