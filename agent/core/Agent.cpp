@@ -105,7 +105,9 @@ void Agent::TickProc() {
     tickDeferred_ = true;
     platform_.timer->Defer([this] {
       tickDeferred_ = false;
-      RunTick(true);
+      // Ticks stopped before the loop came here (a suspend, the wait for the setup tool) keep
+      // the receiver closed; the change waits for the next tick.
+      if (timerRunning_) RunTick(true);
     });
     return;
   }
@@ -124,7 +126,8 @@ void Agent::RunTick(bool reload) {
       tickDeferred_ = true;
       platform_.timer->Defer([this, code] {
         tickDeferred_ = false;
-        Dispatch(code);
+        // Nothing pressed before the ticks stopped acts after.
+        if (timerRunning_) Dispatch(code);
       });
     });
     // Ticks that fall due while the read waits could only wait for it as well.

@@ -42,9 +42,11 @@ class SimTimer final : public TickTimer {
   // What the event loop's waking does to a sleeping timer: its ticks go on.
   void LoopWakes() { asleep_ = false; }
 
-  // As Qt's queued call: after the tick being handled, at once when none is.
+  // As Qt's queued call: after the tick being handled, at once when none is; with
+  // `stepsWaitForTheLoop`, only when RunDeferredSteps says the event loop came to them, as when
+  // other events (a key that closes a message box) were queued before them.
   void Defer(std::function<void()> step) override {
-    if (handlingTick_) {
+    if (handlingTick_ || stepsWaitForTheLoop) {
       deferred_.push_back(std::move(step));
     } else {
       step();
@@ -67,14 +69,23 @@ class SimTimer final : public TickTimer {
     handlingTick_ = true;
     onTick();
     handlingTick_ = false;
+    if (!stepsWaitForTheLoop) RunDeferredSteps();
+    if (onTimePassed) onTimePassed(std::chrono::milliseconds(intervalMs_));
+    return true;
+  }
+
+  // Runs the deferred steps; false when none waited.
+  bool RunDeferredSteps() {
+    if (deferred_.empty()) return false;
     while (!deferred_.empty()) {
       auto step = std::move(deferred_.front());
       deferred_.erase(deferred_.begin());
       step();
     }
-    if (onTimePassed) onTimePassed(std::chrono::milliseconds(intervalMs_));
     return true;
   }
+
+  bool stepsWaitForTheLoop = false;
 
   // Told of the simulated time that passes between ticks.
   std::function<void(std::chrono::milliseconds)> onTimePassed;

@@ -115,6 +115,34 @@ TEST_F(TickLoop, SuspendDropsTheReadThatWaitsAndTheNextTickAfterResumeReadsAgain
   EXPECT_EQ(PreviousCode(), 0x03000000u);
 }
 
+// A tick's deferred half (a reload, a button's action) that the event loop reaches only after the
+// ticks were stopped (a suspend, the first run's wait for the setup tool) does not run late:
+// it would open the receiver the pause closed, or act on a button pressed before it.
+TEST_F(TickLoop, ADeferredStepThatComesAfterTheTicksStoppedDoesNothing) {
+  StartOrFail();
+  sim.timer.stepsWaitForTheLoop = true;
+  WriteDevice({{{"Player B", "/usr/bin/player-b"}, {"None", "Not Set"}, {"None", "Not Set"}}}, 9);
+  ASSERT_TRUE(sim.timer.Fire());  // sees the change: the reload is deferred
+  agent.OnSuspend();
+  ASSERT_TRUE(sim.timer.RunDeferredSteps());
+  EXPECT_FALSE(agent.link().IsReceiverConnected());
+  EXPECT_EQ(sim.hid.OpenDevices(), 0);
+  // The change is not lost: the first tick after the resume reloads it.
+  agent.OnResume();
+  ASSERT_TRUE(sim.timer.Fire());
+  ASSERT_TRUE(sim.timer.RunDeferredSteps());
+  EXPECT_EQ(agent.configuration().mouseSpeed(), 9);
+
+  ASSERT_TRUE(sim.timer.Fire());  // connects
+  ASSERT_TRUE(agent.link().IsReceiverConnected());
+  const auto volume = sim.mixer.Values(sim.mixer.volumeControl);
+  sim.hid.QueueReport(kReceiver, {0, 0x30, 0, 0});  // volume up: its action is deferred
+  ASSERT_TRUE(sim.timer.Fire());
+  agent.OnSuspend();
+  sim.timer.RunDeferredSteps();
+  EXPECT_EQ(sim.mixer.Values(sim.mixer.volumeControl), volume);
+}
+
 TEST_F(TickLoop, SavingDeviceTxtRereadsBothFilesOnTheNextTick) {
   StartOrFail();
   WriteDevice({{{"Player B", "/usr/bin/player-b"}, {"None", "Not Set"}, {"None", "Not Set"}}}, 9);
