@@ -6,6 +6,8 @@
 # arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Wine names files through the locale: non-ASCII names need UTF-8.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 # Wine 8 fails now and then to start a program ("failed to map the shared user data") where the
 # address space's randomisation has put something at the address Windows programs expect that

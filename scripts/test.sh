@@ -13,6 +13,10 @@
 # tests/LongTests.h); set it yourself to run them so here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# One locale whoever runs this: the compiler cache keys on it (another would rebuild everything),
+# and Wine names files through it (non-ASCII names need UTF-8).
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset LANGUAGE LC_CTYPE LC_MESSAGES
 
 if [[ ${CI:-} == true ]]; then
   export SONAVISTA_LONG_TESTS=1
