@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "OutputLayout.h"
 #include "foreign-toplevel-v1-client.h"
 #include "virtual-keyboard-v1-client.h"
 #include "virtual-pointer-v1-client.h"
-
 namespace sv {
 
 struct WaylandConnection::Output {
@@ -162,25 +162,7 @@ WaylandConnection::~WaylandConnection() {
   wl_display_disconnect(display_);
 }
 
-Rect WaylandConnection::Layout() const {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool any = false;
-  for (const auto& output : outputs_) {
-    const Rect& area = output->area;
-    if (area.width <= 0 || area.height <= 0) continue;
-    const int width = area.width / output->scale, height = area.height / output->scale;
-    if (!any) {
-      left = area.left, top = area.top, right = area.left + width, bottom = area.top + height;
-      any = true;
-      continue;
-    }
-    left = std::min(left, area.left);
-    top = std::min(top, area.top);
-    right = std::max(right, area.left + width);
-    bottom = std::max(bottom, area.top + height);
-  }
-  return any ? Rect{left, top, right - left, bottom - top} : Rect{};
-}
+Rect WaylandConnection::Layout() const { return OutputLayout(outputs_); }
 
 bool WaylandConnection::Broken() const {
   return display_ == nullptr || wl_display_get_error(display_) != 0;
