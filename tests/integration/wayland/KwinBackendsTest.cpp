@@ -95,24 +95,7 @@ class KwinBackends : public SessionSuite<OpenKwinSession> {};
 
 TEST_F(KwinBackends, ANativeWindowIsListedWithItsAppIdAndTitleUntilItCloses) {
   auto client = NativeClient("sv.native.listed", "Listed native window");
-  const WindowId window = Listed("Listed native window");
-  ASSERT_NE(window, 0u);
-  const auto facts = windows().Describe(window);
-  ASSERT_TRUE(facts);
-  EXPECT_EQ(facts->className, "sv.native.listed");
-  EXPECT_EQ(facts->title, "Listed native window");
-  EXPECT_TRUE(facts->visible);
-  EXPECT_FALSE(facts->hasParent);
-  EXPECT_EQ(windows().IsMinimised(window), false);
-  const auto all = windows().TopLevelWindows();
-  EXPECT_NE(std::find(all.begin(), all.end(), window), all.end());
-  EXPECT_EQ(windows().FindByTitle("Listed native window"), window) << "the handle stays the same";
-
-  client->End();
-  EXPECT_TRUE(WaitUntil([&] { return !windows().Describe(window); }));
-  EXPECT_EQ(windows().IsMinimised(window), std::nullopt);
-  EXPECT_EQ(windows().FindByTitle("Listed native window"), 0u);
-  EXPECT_FALSE(windows().HasFocus(window));
+  ExpectListedUntilItCloses(*client, "sv.native.listed", "Listed native window");
 }
 
 TEST_F(KwinBackends, ActivateBringsForwardAWindowThatAnotherTookTheFocusFromOrThatIsMinimised) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "../Support.h"
+#include "LineChild.h"
 #include "SessionBackend.h"
 
 namespace sv {
@@ -45,6 +47,30 @@ class SessionSuite : public ::testing::Test {
   void Type(std::initializer_list<KeyRecord> records) {
     const std::vector<KeyRecord> batch(records);
     input().SendKeys(batch);
+  }
+
+  // The window `client` shows is listed with its app id and title, by one handle, until the
+  // client ends; then it is gone.
+  void ExpectListedUntilItCloses(test::Child& client, const std::string& appId,
+                                 const std::string& title) {
+    const WindowId window = Listed(title);
+    ASSERT_NE(window, 0u);
+    const auto facts = windows().Describe(window);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->className, appId);
+    EXPECT_EQ(facts->title, title);
+    EXPECT_TRUE(facts->visible);
+    EXPECT_FALSE(facts->hasParent);
+    EXPECT_EQ(windows().IsMinimised(window), false);
+    const auto all = windows().TopLevelWindows();
+    EXPECT_NE(std::find(all.begin(), all.end(), window), all.end());
+    EXPECT_EQ(windows().FindByTitle(title), window) << "the handle stays the same";
+
+    client.End();
+    EXPECT_TRUE(test::WaitUntil([&] { return !windows().Describe(window); }));
+    EXPECT_EQ(windows().IsMinimised(window), std::nullopt);
+    EXPECT_EQ(windows().FindByTitle(title), 0u);
+    EXPECT_FALSE(windows().HasFocus(window));
   }
 
   static inline SessionServices* services_ = nullptr;
