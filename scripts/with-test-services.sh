@@ -180,7 +180,10 @@ start_window_manager() {
 start_audio() {
   local runtime="$work/runtime" log="$work/pulseaudio.log"
   mkdir -m 0700 "$runtime"
+  # No session bus for it: without one of its own it would look for a shared one, where the
+  # sound server of another run beside this one may hold its bus name already.
   env -u DISPLAY "${service_env[@]}" XDG_RUNTIME_DIR="$runtime" \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/no-session-bus" \
     pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit -n \
     --load=module-null-sink --load=module-native-protocol-unix >"$log" 2>&1 &
   remember $!
